@@ -1,0 +1,22 @@
+# Runs a scenario that is written to fail and checks that the runner says so.
+# The scenario's first line holds the expected exit code: "# exit N".
+file(STRINGS ${SCRIPT} first LIMIT_COUNT 1)
+string(REGEX MATCH "exit ([0-9]+)" _ "${first}")
+set(want ${CMAKE_MATCH_1})
+if(NOT want)
+  set(want 1)
+endif()
+execute_process(COMMAND ${EXE} --headless --script ${SCRIPT}
+  RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+message("${out}${err}")
+if(NOT rc EQUAL want)
+  message(FATAL_ERROR "expected exit ${want}, got ${rc}")
+endif()
+file(STRINGS ${SCRIPT} lines REGEX "^# output ")
+foreach(l ${lines})
+  string(REGEX REPLACE "^# output " "" needle "${l}")
+  string(FIND "${out}${err}" "${needle}" pos)
+  if(pos EQUAL -1)
+    message(FATAL_ERROR "output lacks: ${needle}")
+  endif()
+endforeach()
