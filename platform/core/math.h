@@ -1,0 +1,25 @@
+#pragma once
+// Vector and rotation types used across the engine and the game.
+#define GLM_FORCE_RADIANS
+#ifndef GLM_ENABLE_EXPERIMENTAL
+#define GLM_ENABLE_EXPERIMENTAL
+#endif
+#include <glm/glm.hpp>
+#include <glm/gtc/quaternion.hpp>
+#include <glm/gtx/quaternion.hpp>
+#include <glm/gtc/matrix_transform.hpp>
+
+namespace ll {
+
+using Vec2 = glm::vec2;
+using Vec3 = glm::vec3;
+using Vec4 = glm::vec4;
+using Quat = glm::quat;
+
+// Rotation from Euler angles in degrees, applied Z, then X, then Y (yaw last), the usual order for
+// vehicles: yaw about up (Y), pitch about right (X), roll about forward (Z).
+Quat quatFromEulerDegrees(const Vec3& degrees);
+// Euler angles in degrees, each in [0, 360), inverse of quatFromEulerDegrees.
+Vec3 eulerDegreesFromQuat(const Quat& q);
+
+} // namespace ll

@@ -1,0 +1,274 @@
+#include "platform/core/scene_manager.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <set>
+#include <sstream>
+
+#include "platform/core/reflection.h"
+#include "platform/core/scene_loader.h"
+#include "platform/core/world.h"
+#include "platform/host/log.h"
+
+namespace ll {
+namespace {
+
+struct State {
+    std::string contentDir;
+    BuildList buildList;
+    std::string pendingSync;   // name of a synchronous load asked for this frame
+    std::vector<std::shared_ptr<AsyncLoad>> asyncLoads;
+};
+
+State& state() {
+    static State s;
+    return s;
+}
+
+std::string resolveFile(const BuildEntry& e) {
+    if (!e.file.empty() && e.file[0] == '/') return e.file;
+    return SceneManager::contentDir() + "/" + e.file;
+}
+
+} // namespace
+
+// --- build list ------------------------------------------------------------------------------------
+
+bool BuildList::load(const std::string& path, std::string& error) {
+    std::ifstream in(path);
+    if (!in) {
+        error = path + ": cannot read the build list";
+        return false;
+    }
+    std::stringstream ss;
+    ss << in.rdbuf();
+    Json doc;
+    try {
+        doc = Json::parse(ss.str());
+    } catch (const Json::parse_error& e) {
+        error = path + ": syntax error at byte " + std::to_string(e.byte);
+        return false;
+    }
+    if (!doc.is_object() || !doc.contains("scenes") || !doc["scenes"].is_array()) {
+        error = path + ": the build list must be an object with a \"scenes\" array";
+        return false;
+    }
+    std::vector<BuildEntry> entries;
+    std::set<int> indices;
+    std::set<std::string> names;
+    for (size_t i = 0; i < doc["scenes"].size(); ++i) {
+        const Json& s = doc["scenes"][i];
+        const std::string where = path + ": entry " + std::to_string(i) + ": ";
+        if (!s.is_object() || !s.contains("index") || !s["index"].is_number_integer() || s["index"].get<int>() < 0) {
+            error = where + "needs an \"index\" of 0 or more";
+            return false;
+        }
+        if (!s.contains("file") || !s["file"].is_string()) {
+            error = where + "needs a \"file\"";
+            return false;
+        }
+        if (!s.contains("names") || !s["names"].is_array() || s["names"].empty()) {
+            error = where + "needs a \"names\" array";
+            return false;
+        }
+        BuildEntry e;
+        e.index = s["index"].get<int>();
+        e.file = s["file"].get<std::string>();
+        if (!indices.insert(e.index).second) {
+            error = where + "build index " + std::to_string(e.index) + " is used twice";
+            return false;
+        }
+        for (const Json& n : s["names"]) {
+            if (!n.is_string() || n.get<std::string>().empty()) {
+                error = where + "scene names must be texts";
+                return false;
+            }
+            if (!names.insert(n.get<std::string>()).second) {
+                error = where + "scene name " + n.get<std::string>() + " is used twice";
+                return false;
+            }
+            e.names.push_back(n.get<std::string>());
+        }
+        entries.push_back(std::move(e));
+    }
+    entries_ = std::move(entries);
+    return true;
+}
+
+const BuildEntry* BuildList::find(const std::string& sceneName) const {
+    for (const auto& e : entries_)
+        for (const auto& n : e.names)
+            if (n == sceneName) return &e;
+    return nullptr;
+}
+
+const BuildEntry* BuildList::byIndex(int index) const {
+    for (const auto& e : entries_)
+        if (e.index == index) return &e;
+    return nullptr;
+}
+
+const BuildEntry* BuildList::first() const {
+    const BuildEntry* best = nullptr;
+    for (const auto& e : entries_)
+        if (!best || e.index < best->index) best = &e;
+    return best;
+}
+
+// --- async handle ------------------------------------------------------------------------------------
+
+AsyncLoad::~AsyncLoad() {
+    cancelled_.store(true);
+    if (worker_.joinable()) worker_.join();
+}
+
+std::string AsyncLoad::error() const {
+    std::lock_guard lock(errorMutex_);
+    return error_;
+}
+
+// --- scene manager ------------------------------------------------------------------------------------
+
+std::string SceneManager::contentDir() {
+    auto& s = state();
+    if (s.contentDir.empty()) {
+        const char* env = std::getenv("LIFELINE_CONTENT");
+        s.contentDir = (env && *env) ? env : LL_CONTENT_DIR;
+    }
+    return s.contentDir;
+}
+
+void SceneManager::setContentDir(const std::string& dir) { state().contentDir = dir; }
+
+bool SceneManager::loadBuildList(std::string& error) {
+    return state().buildList.load(contentDir() + "/build_list.json", error);
+}
+
+BuildList& SceneManager::buildList() { return state().buildList; }
+
+bool SceneManager::loadScene(const std::string& name) {
+    if (!state().buildList.find(name)) {
+        Log::error("Scene '" + name + "' is not in the build list");
+        return false;
+    }
+    state().pendingSync = name;
+    return true;
+}
+
+std::shared_ptr<AsyncLoad> SceneManager::loadSceneAsync(const std::string& name) {
+    const BuildEntry* e = state().buildList.find(name);
+    if (!e) {
+        Log::error("Scene '" + name + "' is not in the build list");
+        return nullptr;
+    }
+    auto load = std::make_shared<AsyncLoad>();
+    load->name_ = name;
+    load->file_ = resolveFile(*e);
+    load->buildIndex_ = e->index;
+    load->sceneId_ = World::instance().newSceneRecord(name, load->file_, e->index);
+    AsyncLoad* raw = load.get();
+    load->worker_ = std::thread([raw] {
+        std::string error;
+        raw->progress_.store(0.05f);
+        auto parsed = parseSceneFile(raw->file_, error);
+        bool ok = parsed != nullptr;
+        if (ok) {
+            raw->progress_.store(0.4f);
+            ok = buildScene(*parsed, raw->sceneId_, error,
+                            [raw](float f) { raw->progress_.store(0.4f + 0.5f * f); }, &raw->cancelled_);
+        }
+        if (!ok) {
+            std::lock_guard lock(raw->errorMutex_);
+            raw->error_ = error;
+            raw->failed_.store(true);
+        } else {
+            raw->progress_.store(0.9f);
+        }
+        raw->built_.store(true);
+    });
+    state().asyncLoads.push_back(load);
+    return load;
+}
+
+static bool buildAndInstall(const std::string& file, const std::string& name, int buildIndex, std::string& error) {
+    auto parsed = parseSceneFile(file, error);
+    if (!parsed) return false;
+    World& w = World::instance();
+    const int id = w.newSceneRecord(name, file, buildIndex);
+    if (!buildScene(*parsed, id, error)) {
+        w.discardScene(id);
+        return false;
+    }
+    w.installScene(id);
+    return true;
+}
+
+bool SceneManager::loadSceneNow(const std::string& name, std::string& error) {
+    const BuildEntry* e = state().buildList.find(name);
+    if (!e) {
+        error = "scene '" + name + "' is not in the build list";
+        return false;
+    }
+    state().pendingSync.clear();
+    return buildAndInstall(resolveFile(*e), name, e->index, error);
+}
+
+bool SceneManager::loadSceneFileNow(const std::string& path, const std::string& name, int buildIndex, std::string& error) {
+    return buildAndInstall(path, name, buildIndex, error);
+}
+
+void SceneManager::processEndOfFrame() {
+    auto& s = state();
+    World& w = World::instance();
+    w.processDestroys();
+    if (!s.pendingSync.empty()) {
+        const std::string name = s.pendingSync;
+        s.pendingSync.clear();
+        std::string error;
+        if (!loadSceneNow(name, error)) Log::error("Loading scene '" + name + "' failed: " + error);
+    }
+    for (size_t i = 0; i < s.asyncLoads.size();) {
+        auto& load = s.asyncLoads[i];
+        if (!load->built_.load() || (!load->failed_.load() && !load->allowActivation_.load())) {
+            ++i;
+            continue;
+        }
+        if (load->worker_.joinable()) load->worker_.join();
+        if (load->failed_.load()) {
+            Log::error("Loading scene '" + load->name_ + "' failed: " + load->error());
+            w.discardScene(load->sceneId_);
+        } else {
+            w.installScene(load->sceneId_);
+            load->progress_.store(1.0f);
+        }
+        load->done_.store(true);
+        s.asyncLoads.erase(s.asyncLoads.begin() + static_cast<long>(i));
+    }
+}
+
+bool SceneManager::hasPendingLoad() { return !state().pendingSync.empty() || !state().asyncLoads.empty(); }
+
+void SceneManager::shutdown() {
+    auto& s = state();
+    for (auto& load : s.asyncLoads) {
+        load->cancelled_.store(true);
+        if (load->worker_.joinable()) load->worker_.join();
+        World::instance().discardScene(load->sceneId_);
+        load->done_.store(true);
+        load->failed_.store(true);
+    }
+    s.asyncLoads.clear();
+    s.pendingSync.clear();
+}
+
+int SceneManager::activeBuildIndex() {
+    const SceneRecord* r = World::instance().currentScene();
+    return r ? r->buildIndex : -1;
+}
+
+std::string SceneManager::activeSceneName() {
+    const SceneRecord* r = World::instance().currentScene();
+    return r ? r->name : "";
+}
+
+} // namespace ll

@@ -1,0 +1,96 @@
+#pragma once
+// Scenes by name: the build list, synchronous loads (at the end of the frame) and asynchronous
+// loads (built on a worker thread with real progress, an activation hold, and the swap on the
+// main thread).
+#include <atomic>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace ll {
+
+struct BuildEntry {
+    int index = -1;
+    std::vector<std::string> names;
+    std::string file;   // relative to the content folder
+};
+
+class BuildList {
+public:
+    // Reads content/build_list.json; on failure `error` names the file and entry.
+    bool load(const std::string& path, std::string& error);
+    const BuildEntry* find(const std::string& sceneName) const;
+    const BuildEntry* byIndex(int index) const;
+    const BuildEntry* first() const;
+    const std::vector<BuildEntry>& entries() const { return entries_; }
+    void add(BuildEntry e) { entries_.push_back(std::move(e)); }
+    void clear() { entries_.clear(); }
+
+private:
+    std::vector<BuildEntry> entries_;
+};
+
+// Handle of an asynchronous load. Progress runs from 0 to 1: reading and parsing take it to 0.4,
+// building the objects to 0.9, where it stays while the activation hold is set; it is 1 once the
+// new scene is current.
+class AsyncLoad {
+public:
+    ~AsyncLoad();
+    float progress() const { return progress_.load(); }
+    bool isDone() const { return done_.load(); }
+    bool failed() const { return failed_.load(); }
+    bool allowSceneActivation() const { return allowActivation_.load(); }
+    void setAllowSceneActivation(bool allow) { allowActivation_.store(allow); }
+    const std::string& sceneName() const { return name_; }
+    std::string error() const;
+
+private:
+    friend class SceneManager;
+    std::string name_;
+    std::string file_;
+    int buildIndex_ = -1;
+    int sceneId_ = -1;
+    std::atomic<float> progress_{0.0f};
+    std::atomic<bool> built_{false};
+    std::atomic<bool> done_{false};
+    std::atomic<bool> failed_{false};
+    std::atomic<bool> allowActivation_{true};
+    std::atomic<bool> cancelled_{false};
+    mutable std::mutex errorMutex_;
+    std::string error_;
+    std::thread worker_;
+};
+
+class SceneManager {
+public:
+    // Content folder: $LIFELINE_CONTENT, or the one the build was made from.
+    static std::string contentDir();
+    static void setContentDir(const std::string& dir);
+    static bool loadBuildList(std::string& error);
+    static BuildList& buildList();
+
+    // Replaces the current scene at the end of this frame. False (and logged) for a name that is
+    // not in the build list.
+    static bool loadScene(const std::string& name);
+    // Starts building the scene on a worker thread; null (and logged) for an unknown name.
+    static std::shared_ptr<AsyncLoad> loadSceneAsync(const std::string& name);
+    // Builds and installs the scene at once (launch, scenario `load`, tests). On failure the
+    // current scene stays and `error` says why.
+    static bool loadSceneNow(const std::string& name, std::string& error);
+    // Builds and installs a scene file directly, outside the build list (tests, tools).
+    static bool loadSceneFileNow(const std::string& path, const std::string& name, int buildIndex, std::string& error);
+
+    // Frame loop, end of frame: a requested synchronous load, or a finished and released
+    // asynchronous load, becomes the current scene.
+    static void processEndOfFrame();
+    static bool hasPendingLoad();
+    // Waits for background loads to finish building (used before shutting down).
+    static void shutdown();
+
+    static int activeBuildIndex();
+    static std::string activeSceneName();
+};
+
+} // namespace ll
