@@ -1,0 +1,5 @@
+#pragma once
+namespace ll {
+// Registers every component type of the engine with the reflection registry.
+void registerPlatformTypes();
+} // namespace ll
