@@ -1,0 +1,772 @@
+#include "platform/store/progress_store.h"
+
+#include "platform/host/log.h"
+
+#include <sqlite3.h>
+
+#include <atomic>
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace ll {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A second copy of the game writing the same file holds its lock for microseconds; waiting this
+// long only matters when the other copy is stuck, and then failing the write is the right call.
+constexpr int kBusyTimeoutMs = 5000;
+
+constexpr const char* kCreateTable =
+    "CREATE TABLE IF NOT EXISTS progress(key TEXT PRIMARY KEY NOT NULL, value) WITHOUT ROWID";
+
+// Companion files SQLite keeps next to a database; they travel with it when it is moved aside.
+constexpr const char* kCompanions[] = {"-wal", "-shm", "-journal"};
+
+constexpr char kSqliteMagic[16] = {'S', 'Q', 'L', 'i', 't', 'e', ' ', 'f',
+                                   'o', 'r', 'm', 'a', 't', ' ', '3', '\0'};
+
+// --- Write-fault shim -------------------------------------------------------------------------
+// A thin VFS over the default one. It only forwards, except that xWrite reports a full disk while
+// the owning store's fault switch is on, so tests see SQLite's real failure path.
+
+struct VfsShim {
+    sqlite3_vfs vfs{};
+    sqlite3_vfs* real = nullptr;
+    std::string name;
+    std::atomic<bool> failWrites{false};
+    bool registered = false;
+};
+
+struct ShimFile {
+    sqlite3_file base;
+    sqlite3_file* real;
+    std::atomic<bool>* failWrites;
+};
+
+sqlite3_file* realFile(sqlite3_file* file) { return reinterpret_cast<ShimFile*>(file)->real; }
+sqlite3_vfs* realVfs(sqlite3_vfs* vfs) { return static_cast<VfsShim*>(vfs->pAppData)->real; }
+
+int shimClose(sqlite3_file* f) {
+    sqlite3_file* r = realFile(f);
+    return r->pMethods->xClose(r);
+}
+int shimRead(sqlite3_file* f, void* buffer, int amount, sqlite3_int64 offset) {
+    sqlite3_file* r = realFile(f);
+    return r->pMethods->xRead(r, buffer, amount, offset);
+}
+int shimWrite(sqlite3_file* f, const void* buffer, int amount, sqlite3_int64 offset) {
+    if (reinterpret_cast<ShimFile*>(f)->failWrites->load(std::memory_order_relaxed))
+        return SQLITE_FULL;
+    sqlite3_file* r = realFile(f);
+    return r->pMethods->xWrite(r, buffer, amount, offset);
+}
+int shimTruncate(sqlite3_file* f, sqlite3_int64 size) {
+    sqlite3_file* r = realFile(f);
+    return r->pMethods->xTruncate(r, size);
+}
+int shimSync(sqlite3_file* f, int flags) {
+    sqlite3_file* r = realFile(f);
+    return r->pMethods->xSync(r, flags);
+}
+int shimFileSize(sqlite3_file* f, sqlite3_int64* size) {
+    sqlite3_file* r = realFile(f);
+    return r->pMethods->xFileSize(r, size);
+}
+int shimLock(sqlite3_file* f, int level) {
+    sqlite3_file* r = realFile(f);
+    return r->pMethods->xLock(r, level);
+}
+int shimUnlock(sqlite3_file* f, int level) {
+    sqlite3_file* r = realFile(f);
+    return r->pMethods->xUnlock(r, level);
+}
+int shimCheckReservedLock(sqlite3_file* f, int* out) {
+    sqlite3_file* r = realFile(f);
+    return r->pMethods->xCheckReservedLock(r, out);
+}
+int shimFileControl(sqlite3_file* f, int op, void* arg) {
+    sqlite3_file* r = realFile(f);
+    return r->pMethods->xFileControl(r, op, arg);
+}
+int shimSectorSize(sqlite3_file* f) {
+    sqlite3_file* r = realFile(f);
+    return r->pMethods->xSectorSize(r);
+}
+int shimDeviceCharacteristics(sqlite3_file* f) {
+    sqlite3_file* r = realFile(f);
+    return r->pMethods->xDeviceCharacteristics(r);
+}
+int shimShmMap(sqlite3_file* f, int page, int pageSize, int extend, void volatile** out) {
+    sqlite3_file* r = realFile(f);
+    if (r->pMethods->iVersion < 2) return SQLITE_IOERR;
+    return r->pMethods->xShmMap(r, page, pageSize, extend, out);
+}
+int shimShmLock(sqlite3_file* f, int offset, int n, int flags) {
+    sqlite3_file* r = realFile(f);
+    if (r->pMethods->iVersion < 2) return SQLITE_IOERR;
+    return r->pMethods->xShmLock(r, offset, n, flags);
+}
+void shimShmBarrier(sqlite3_file* f) {
+    sqlite3_file* r = realFile(f);
+    if (r->pMethods->iVersion >= 2) r->pMethods->xShmBarrier(r);
+}
+int shimShmUnmap(sqlite3_file* f, int deleteFlag) {
+    sqlite3_file* r = realFile(f);
+    if (r->pMethods->iVersion < 2) return SQLITE_OK;
+    return r->pMethods->xShmUnmap(r, deleteFlag);
+}
+int shimFetch(sqlite3_file* f, sqlite3_int64 offset, int amount, void** out) {
+    sqlite3_file* r = realFile(f);
+    if (r->pMethods->iVersion < 3) {
+        *out = nullptr;
+        return SQLITE_OK;
+    }
+    return r->pMethods->xFetch(r, offset, amount, out);
+}
+int shimUnfetch(sqlite3_file* f, sqlite3_int64 offset, void* p) {
+    sqlite3_file* r = realFile(f);
+    if (r->pMethods->iVersion < 3) return SQLITE_OK;
+    return r->pMethods->xUnfetch(r, offset, p);
+}
+
+const sqlite3_io_methods kShimIo = {
+    3,
+    shimClose,
+    shimRead,
+    shimWrite,
+    shimTruncate,
+    shimSync,
+    shimFileSize,
+    shimLock,
+    shimUnlock,
+    shimCheckReservedLock,
+    shimFileControl,
+    shimSectorSize,
+    shimDeviceCharacteristics,
+    shimShmMap,
+    shimShmLock,
+    shimShmBarrier,
+    shimShmUnmap,
+    shimFetch,
+    shimUnfetch,
+};
+
+int shimOpen(sqlite3_vfs* vfs, sqlite3_filename name, sqlite3_file* file, int flags, int* outFlags) {
+    auto* shim = static_cast<VfsShim*>(vfs->pAppData);
+    auto* shimFile = reinterpret_cast<ShimFile*>(file);
+    shimFile->base.pMethods = nullptr;
+    shimFile->real = reinterpret_cast<sqlite3_file*>(shimFile + 1);
+    shimFile->real->pMethods = nullptr;
+    shimFile->failWrites = &shim->failWrites;
+    int rc = shim->real->xOpen(shim->real, name, shimFile->real, flags, outFlags);
+    if (shimFile->real->pMethods) {
+        if (rc == SQLITE_OK)
+            shimFile->base.pMethods = &kShimIo;
+        else
+            shimFile->real->pMethods->xClose(shimFile->real);
+    }
+    return rc;
+}
+int shimDelete(sqlite3_vfs* v, const char* name, int syncDir) {
+    return realVfs(v)->xDelete(realVfs(v), name, syncDir);
+}
+int shimAccess(sqlite3_vfs* v, const char* name, int flags, int* out) {
+    return realVfs(v)->xAccess(realVfs(v), name, flags, out);
+}
+int shimFullPathname(sqlite3_vfs* v, const char* name, int size, char* out) {
+    return realVfs(v)->xFullPathname(realVfs(v), name, size, out);
+}
+void* shimDlOpen(sqlite3_vfs* v, const char* name) { return realVfs(v)->xDlOpen(realVfs(v), name); }
+void shimDlError(sqlite3_vfs* v, int size, char* out) { realVfs(v)->xDlError(realVfs(v), size, out); }
+void (*shimDlSym(sqlite3_vfs* v, void* handle, const char* symbol))(void) {
+    return realVfs(v)->xDlSym(realVfs(v), handle, symbol);
+}
+void shimDlClose(sqlite3_vfs* v, void* handle) { realVfs(v)->xDlClose(realVfs(v), handle); }
+int shimRandomness(sqlite3_vfs* v, int size, char* out) {
+    return realVfs(v)->xRandomness(realVfs(v), size, out);
+}
+int shimSleep(sqlite3_vfs* v, int micros) { return realVfs(v)->xSleep(realVfs(v), micros); }
+int shimCurrentTime(sqlite3_vfs* v, double* out) { return realVfs(v)->xCurrentTime(realVfs(v), out); }
+int shimGetLastError(sqlite3_vfs* v, int size, char* out) {
+    return realVfs(v)->xGetLastError ? realVfs(v)->xGetLastError(realVfs(v), size, out) : 0;
+}
+int shimCurrentTimeInt64(sqlite3_vfs* v, sqlite3_int64* out) {
+    return realVfs(v)->xCurrentTimeInt64(realVfs(v), out);
+}
+int shimSetSystemCall(sqlite3_vfs* v, const char* name, sqlite3_syscall_ptr call) {
+    return realVfs(v)->xSetSystemCall(realVfs(v), name, call);
+}
+sqlite3_syscall_ptr shimGetSystemCall(sqlite3_vfs* v, const char* name) {
+    return realVfs(v)->xGetSystemCall(realVfs(v), name);
+}
+const char* shimNextSystemCall(sqlite3_vfs* v, const char* name) {
+    return realVfs(v)->xNextSystemCall(realVfs(v), name);
+}
+
+void installShim(VfsShim& shim) {
+    static std::atomic<int> counter{0};
+    shim.real = sqlite3_vfs_find(nullptr);
+    if (!shim.real) return;
+    shim.name = "ll-progress-" + std::to_string(counter.fetch_add(1));
+    sqlite3_vfs& v = shim.vfs;
+    v.iVersion = shim.real->iVersion < 3 ? shim.real->iVersion : 3;
+    v.szOsFile = static_cast<int>(sizeof(ShimFile)) + shim.real->szOsFile;
+    v.mxPathname = shim.real->mxPathname;
+    v.zName = shim.name.c_str();
+    v.pAppData = &shim;
+    v.xOpen = shimOpen;
+    v.xDelete = shimDelete;
+    v.xAccess = shimAccess;
+    v.xFullPathname = shimFullPathname;
+    v.xDlOpen = shimDlOpen;
+    v.xDlError = shimDlError;
+    v.xDlSym = shimDlSym;
+    v.xDlClose = shimDlClose;
+    v.xRandomness = shimRandomness;
+    v.xSleep = shimSleep;
+    v.xCurrentTime = shimCurrentTime;
+    v.xGetLastError = shimGetLastError;
+    if (v.iVersion >= 2) v.xCurrentTimeInt64 = shimCurrentTimeInt64;
+    if (v.iVersion >= 3) {
+        v.xSetSystemCall = shimSetSystemCall;
+        v.xGetSystemCall = shimGetSystemCall;
+        v.xNextSystemCall = shimNextSystemCall;
+    }
+    shim.registered = sqlite3_vfs_register(&v, 0) == SQLITE_OK;
+}
+
+// --- Helpers ----------------------------------------------------------------------------------
+
+// An empty view may carry a null pointer, which SQLite would bind as NULL instead of "".
+const char* textData(std::string_view text) { return text.data() ? text.data() : ""; }
+
+std::string quoted(std::string_view key) { return "\"" + std::string(key) + "\""; }
+
+// Runs sql, handing each result row to onRow; returns SQLite's result code, with its message in
+// error on failure.
+int query(sqlite3* db, const char* sql, const std::function<void(sqlite3_stmt*)>& onRow,
+          std::string& error) {
+    sqlite3_stmt* statement = nullptr;
+    int rc = sqlite3_prepare_v2(db, sql, -1, &statement, nullptr);
+    if (rc == SQLITE_OK) {
+        while ((rc = sqlite3_step(statement)) == SQLITE_ROW) {
+            if (onRow) onRow(statement);
+        }
+        if (rc == SQLITE_DONE) rc = SQLITE_OK;
+    }
+    if (rc != SQLITE_OK) error = sqlite3_errmsg(db);
+    sqlite3_finalize(statement);
+    return rc;
+}
+
+std::string columnText(sqlite3_stmt* statement, int column) {
+    const unsigned char* text = sqlite3_column_text(statement, column);
+    if (!text) return {};
+    return std::string(reinterpret_cast<const char*>(text),
+                       static_cast<size_t>(sqlite3_column_bytes(statement, column)));
+}
+
+bool isDamageCode(int rc) {
+    int primary = rc & 0xff;
+    return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB;
+}
+
+bool pathExists(const std::string& path) {
+    struct stat info;
+    return ::lstat(path.c_str(), &info) == 0 || errno != ENOENT;
+}
+
+// rename() that fails with EEXIST instead of replacing an existing file.
+int renameNoReplace(const std::string& from, const std::string& to) {
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
+    if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP) return -1;
+    // Filesystems without RENAME_NOREPLACE: a hard link refuses an existing name too.
+    if (::link(from.c_str(), to.c_str()) != 0) return -1;
+    if (::unlink(from.c_str()) == 0) return 0;
+    int error = errno;
+    ::unlink(to.c_str());
+    errno = error;
+    return -1;
+}
+
+// Renames file (and its companions) to a name no file has yet; aside receives the new name.
+bool moveAside(const std::string& file, std::string& aside, std::string& error) {
+    std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
+    const std::string stem = file + ".damaged-" + stamp;
+    for (int n = 0; n < 10000 && aside.empty(); ++n) {
+        std::string candidate = n == 0 ? stem : stem + "-" + std::to_string(n);
+        bool taken = pathExists(candidate);
+        for (const char* suffix : kCompanions) taken = taken || pathExists(candidate + suffix);
+        if (taken) continue;
+        if (renameNoReplace(file, candidate) == 0) {
+            aside = candidate;
+        } else if (errno != EEXIST) {
+            error = "renaming it to " + candidate + " failed: " + std::strerror(errno);
+            return false;
+        }
+    }
+    if (aside.empty()) {
+        error = "no free name starting with " + stem;
+        return false;
+    }
+    for (const char* suffix : kCompanions) {
+        const std::string from = file + suffix;
+        if (!pathExists(from)) continue;
+        if (renameNoReplace(from, aside + suffix) != 0) {
+            error = "moved it to " + aside + " but renaming " + from + " to " + aside + suffix +
+                    " failed: " + std::strerror(errno);
+            return false;
+        }
+    }
+    return true;
+}
+
+// Looks at the first bytes without SQLite, so that a file SQLite might take for an empty
+// database (too short to hold a header) is never written over. Empty reason: looks like SQLite.
+std::string headerProblem(const std::string& file, uintmax_t size) {
+    std::ifstream in(file, std::ios::binary);
+    char header[sizeof kSqliteMagic] = {};
+    if (!in.read(header, sizeof header) || std::memcmp(header, kSqliteMagic, sizeof header) != 0)
+        return "it is not an SQLite database";
+    if (size < 512) return "it is truncated (" + std::to_string(size) + " bytes)";
+    return {};
+}
+
+} // namespace
+
+struct ProgressStore::FaultVfs : VfsShim {};
+
+// --- ProgressStore ----------------------------------------------------------------------------
+
+ProgressStore::ProgressStore() : vfs_(std::make_unique<FaultVfs>()) { installShim(*vfs_); }
+
+ProgressStore::~ProgressStore() {
+    closeLocked();
+    if (vfs_->registered) sqlite3_vfs_unregister(&vfs_->vfs);
+}
+
+ProgressStore& ProgressStore::instance() {
+    static ProgressStore store;
+    return store;
+}
+
+std::string ProgressStore::defaultPath() {
+    fs::path base;
+    const char* xdg = std::getenv("XDG_DATA_HOME");
+    if (xdg && xdg[0] == '/') {
+        base = xdg;
+    } else {
+        std::string home;
+        const char* env = std::getenv("HOME");
+        if (env && *env) {
+            home = env;
+        } else if (const passwd* user = ::getpwuid(::getuid()); user && user->pw_dir && *user->pw_dir) {
+            home = user->pw_dir;
+        } else {
+            home = ".";
+        }
+        base = fs::path(home) / ".local" / "share";
+    }
+    return (base / "lifeline" / "progress.db").string();
+}
+
+bool ProgressStore::open(const std::string& path) {
+    std::lock_guard lock(mutex_);
+    closeLocked();
+    path_ = path;
+    movedAside_.clear();
+
+    std::string reason;
+    if (path.empty()) {
+        reason = "no path was given";
+    } else {
+        std::error_code ec;
+        const fs::path parent = fs::path(path).parent_path();
+        if (!parent.empty()) fs::create_directories(parent, ec);
+        if (ec) {
+            reason = "cannot create the directory " + parent.string() + ": " + ec.message();
+        } else {
+            OpenOutcome outcome = openFile(path, reason);
+            if (outcome == OpenOutcome::Damaged) {
+                std::string aside;
+                std::string moveError;
+                if (moveAside(path, aside, moveError)) {
+                    movedAside_ = aside;
+                    Log::error("Progress store: " + path + " is damaged (" + reason +
+                               "); moved it aside to " + aside + " and started a fresh store");
+                    outcome = openFile(path, reason);
+                    if (outcome == OpenOutcome::Damaged) outcome = OpenOutcome::Failed;
+                } else {
+                    reason = "it is damaged (" + reason + ") and could not be moved aside: " + moveError;
+                    outcome = OpenOutcome::Failed;
+                }
+            }
+            if (outcome == OpenOutcome::Ok) {
+                persistent_ = true;
+                Log::info("Progress store: using " + path);
+                return true;
+            }
+        }
+    }
+    Log::error("Progress store: cannot use " + (path.empty() ? std::string("a file") : path) + " (" +
+               reason + "); progress of this run is kept in memory only and will not be saved");
+    openMemory();
+    return false;
+}
+
+ProgressStore::OpenOutcome ProgressStore::openFile(const std::string& file, std::string& reason) {
+    std::error_code ec;
+    const fs::file_status status = fs::status(file, ec);
+    if (fs::exists(status)) {
+        if (!fs::is_regular_file(status)) {
+            reason = "it is not a regular file";
+            return OpenOutcome::Failed;
+        }
+        const uintmax_t size = fs::file_size(file, ec);
+        if (ec) {
+            reason = "cannot read its size: " + ec.message();
+            return OpenOutcome::Failed;
+        }
+        if (size > 0) {
+            if (::access(file.c_str(), R_OK) != 0) {
+                reason = std::string("cannot read it: ") + std::strerror(errno);
+                return OpenOutcome::Failed;
+            }
+            reason = headerProblem(file, size);
+            if (!reason.empty()) return OpenOutcome::Damaged;
+        }
+    }
+    if (!vfs_->registered) {
+        reason = "SQLite has no file system layer";
+        return OpenOutcome::Failed;
+    }
+
+    sqlite3* db = nullptr;
+    int rc = sqlite3_open_v2(file.c_str(), &db,
+                             SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+                             vfs_->name.c_str());
+    auto fail = [&](int code, const std::string& what, const std::string& message) {
+        reason = what + ": " + message;
+        sqlite3_close_v2(db);
+        return isDamageCode(code) ? OpenOutcome::Damaged : OpenOutcome::Failed;
+    };
+    if (rc != SQLITE_OK)
+        return fail(rc, "SQLite cannot open it", db ? sqlite3_errmsg(db) : sqlite3_errstr(rc));
+    sqlite3_extended_result_codes(db, 1);
+    sqlite3_busy_timeout(db, kBusyTimeoutMs);
+    // Until the file has passed its checks, closing must not write a checkpoint into it.
+    sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+    if (sqlite3_db_readonly(db, "main") == 1) return fail(SQLITE_READONLY, "it is read-only", "no write access");
+
+    std::string error;
+    std::vector<std::string> problems;
+    rc = query(db, "PRAGMA quick_check", [&](sqlite3_stmt* row) {
+        // Problems come as rows, a row may hold several lines; headings start with "***".
+        const std::string text = columnText(row, 0);
+        size_t start = 0;
+        while (start <= text.size()) {
+            size_t end = text.find('\n', start);
+            if (end == std::string::npos) end = text.size();
+            std::string line = text.substr(start, end - start);
+            if (!line.empty() && line != "ok" && line.rfind("***", 0) != 0) problems.push_back(line);
+            start = end + 1;
+        }
+    }, error);
+    if (rc != SQLITE_OK) return fail(rc, "cannot read it", error);
+    if (!problems.empty()) {
+        std::string summary = problems.front();
+        if (problems.size() > 1) summary += " and " + std::to_string(problems.size() - 1) + " more problems";
+        return fail(SQLITE_CORRUPT, "the integrity check failed", summary);
+    }
+
+    int schemaObjects = 0;
+    int progressTables = 0;
+    rc = query(db,
+               "SELECT (SELECT count(*) FROM sqlite_schema),"
+               " (SELECT count(*) FROM sqlite_schema WHERE type = 'table' AND name = 'progress')",
+               [&](sqlite3_stmt* row) {
+                   schemaObjects = sqlite3_column_int(row, 0);
+                   progressTables = sqlite3_column_int(row, 1);
+               },
+               error);
+    if (rc != SQLITE_OK) return fail(rc, "cannot read its tables", error);
+    if (progressTables == 0 && schemaObjects > 0)
+        return fail(SQLITE_NOTADB, "it is a database of another kind", "it has no progress table");
+    if (progressTables == 1) {
+        bool keyColumn = false;
+        bool valueColumn = false;
+        int columns = 0;
+        rc = query(db, "SELECT name, pk FROM pragma_table_info('progress')", [&](sqlite3_stmt* row) {
+            ++columns;
+            const std::string name = columnText(row, 0);
+            const int primary = sqlite3_column_int(row, 1);
+            keyColumn = keyColumn || (name == "key" && primary == 1);
+            valueColumn = valueColumn || (name == "value" && primary == 0);
+        }, error);
+        if (rc != SQLITE_OK) return fail(rc, "cannot read its progress table", error);
+        if (columns != 2 || !keyColumn || !valueColumn)
+            return fail(SQLITE_NOTADB, "its progress table has an unexpected layout",
+                        "expected the columns key (primary key) and value");
+    }
+
+    std::string journalMode;
+    rc = query(db, "PRAGMA journal_mode = WAL",
+               [&](sqlite3_stmt* row) { journalMode = columnText(row, 0); }, error);
+    if (rc != SQLITE_OK) return fail(rc, "cannot switch it to WAL mode", error);
+    if (journalMode != "wal")
+        Log::error("Progress store: " + file + " runs in journal mode " + journalMode +
+                   " because WAL is not available there");
+    // WAL with synchronous=NORMAL: a commit is in the operating system once the write returns,
+    // which survives the game being killed; only checkpoints wait for the disk.
+    rc = query(db, "PRAGMA synchronous = NORMAL", nullptr, error);
+    if (rc != SQLITE_OK) return fail(rc, "cannot set its synchronous mode", error);
+    if (progressTables == 0) {
+        rc = query(db, kCreateTable, nullptr, error);
+        if (rc != SQLITE_OK) return fail(rc, "cannot create the progress table", error);
+    }
+    sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
+
+    db_ = db;
+    if (!prepareStatements(error)) {
+        closeLocked();
+        reason = "cannot prepare its statements: " + error;
+        return OpenOutcome::Failed;
+    }
+    return OpenOutcome::Ok;
+}
+
+bool ProgressStore::openMemory() {
+    sqlite3* db = nullptr;
+    int rc = sqlite3_open_v2(":memory:", &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+                             nullptr);
+    std::string error;
+    if (rc == SQLITE_OK) {
+        sqlite3_extended_result_codes(db, 1);
+        rc = query(db, kCreateTable, nullptr, error);
+    } else {
+        error = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
+    }
+    if (rc == SQLITE_OK) {
+        db_ = db;
+        if (prepareStatements(error)) return true;
+        closeLocked();
+    } else {
+        sqlite3_close_v2(db);
+    }
+    Log::error("Progress store: cannot even start a store in memory (" + error +
+               "); reads give defaults and writes fail");
+    return false;
+}
+
+bool ProgressStore::prepareStatements(std::string& error) {
+    struct Entry {
+        sqlite3_stmt** statement;
+        const char* sql;
+    };
+    const Entry entries[] = {
+        {&get_, "SELECT value FROM progress WHERE key = ?1"},
+        {&upsert_, "INSERT INTO progress(key, value) VALUES(?1, ?2)"
+                   " ON CONFLICT(key) DO UPDATE SET value = excluded.value"},
+        {&delete_, "DELETE FROM progress WHERE key = ?1"},
+        {&deleteAll_, "DELETE FROM progress"},
+        {&keys_, "SELECT key FROM progress ORDER BY key"},
+    };
+    for (const Entry& entry : entries) {
+        if (sqlite3_prepare_v3(db_, entry.sql, -1, SQLITE_PREPARE_PERSISTENT, entry.statement, nullptr) !=
+            SQLITE_OK) {
+            error = sqlite3_errmsg(db_);
+            return false;
+        }
+    }
+    return true;
+}
+
+void ProgressStore::close() {
+    std::lock_guard lock(mutex_);
+    closeLocked();
+}
+
+void ProgressStore::closeLocked() {
+    for (sqlite3_stmt** statement : {&get_, &upsert_, &delete_, &deleteAll_, &keys_}) {
+        sqlite3_finalize(*statement);
+        *statement = nullptr;
+    }
+    if (db_) sqlite3_close_v2(db_);
+    db_ = nullptr;
+    persistent_ = false;
+}
+
+bool ProgressStore::isOpen() const {
+    std::lock_guard lock(mutex_);
+    return db_ != nullptr;
+}
+
+bool ProgressStore::isPersistent() const {
+    std::lock_guard lock(mutex_);
+    return db_ != nullptr && persistent_;
+}
+
+std::string ProgressStore::path() const {
+    std::lock_guard lock(mutex_);
+    return path_;
+}
+
+std::string ProgressStore::movedAsidePath() const {
+    std::lock_guard lock(mutex_);
+    return movedAside_;
+}
+
+sqlite3_stmt* ProgressStore::findValue(std::string_view key) const {
+    if (!get_) return nullptr;
+    int rc = sqlite3_bind_text64(get_, 1, textData(key), key.size(), SQLITE_STATIC, SQLITE_UTF8);
+    if (rc == SQLITE_OK) {
+        rc = sqlite3_step(get_);
+        if (rc == SQLITE_ROW) return get_;
+        if (rc == SQLITE_DONE) rc = SQLITE_OK;
+    }
+    if (rc != SQLITE_OK)
+        Log::error("Progress store: could not read " + quoted(key) + " from " +
+                   location() + ": " + sqlite3_errstr(rc));
+    sqlite3_reset(get_);
+    return nullptr;
+}
+
+int32_t ProgressStore::getInt(std::string_view key) const { return getInt(key, 0); }
+
+int32_t ProgressStore::getInt(std::string_view key, int32_t fallback) const {
+    std::lock_guard lock(mutex_);
+    int32_t result = fallback;
+    if (sqlite3_stmt* row = findValue(key)) {
+        if (sqlite3_column_type(row, 0) == SQLITE_INTEGER) {
+            const sqlite3_int64 value = sqlite3_column_int64(row, 0);
+            if (value >= INT32_MIN && value <= INT32_MAX) result = static_cast<int32_t>(value);
+        }
+        sqlite3_reset(row);
+    }
+    return result;
+}
+
+std::string ProgressStore::getText(std::string_view key) const { return getText(key, {}); }
+
+std::string ProgressStore::getText(std::string_view key, std::string_view fallback) const {
+    std::lock_guard lock(mutex_);
+    std::string result(fallback);
+    if (sqlite3_stmt* row = findValue(key)) {
+        if (sqlite3_column_type(row, 0) == SQLITE_TEXT) result = columnText(row, 0);
+        sqlite3_reset(row);
+    }
+    return result;
+}
+
+bool ProgressStore::hasKey(std::string_view key) const {
+    std::lock_guard lock(mutex_);
+    sqlite3_stmt* row = findValue(key);
+    if (!row) return false;
+    const int type = sqlite3_column_type(row, 0);
+    sqlite3_reset(row);
+    return type == SQLITE_INTEGER || type == SQLITE_TEXT;
+}
+
+std::vector<std::string> ProgressStore::keys() const {
+    std::lock_guard lock(mutex_);
+    std::vector<std::string> result;
+    if (!keys_) return result;
+    int rc;
+    while ((rc = sqlite3_step(keys_)) == SQLITE_ROW) result.push_back(columnText(keys_, 0));
+    if (rc != SQLITE_DONE)
+        Log::error("Progress store: could not list the keys of " +
+                   location() + ": " + sqlite3_errmsg(db_));
+    sqlite3_reset(keys_);
+    return result;
+}
+
+bool ProgressStore::writeRefused(std::string_view key, const char* what) const {
+    Log::error(std::string("Progress store: could not ") + what + " " + quoted(key) +
+               ": the store is not open");
+    return false;
+}
+
+bool ProgressStore::runWrite(sqlite3_stmt* statement, std::string_view key, const char* what) {
+    const int rc = sqlite3_step(statement);
+    if (rc == SQLITE_DONE) {
+        sqlite3_reset(statement);
+        return true;
+    }
+    Log::error(std::string("Progress store: could not ") + what + " " + quoted(key) + " in " +
+               location() + ": " + sqlite3_errmsg(db_));
+    sqlite3_reset(statement);
+    return false;
+}
+
+bool ProgressStore::bindText(sqlite3_stmt* statement, int index, std::string_view text,
+                             std::string_view key) {
+    const int rc =
+        sqlite3_bind_text64(statement, index, textData(text), text.size(), SQLITE_STATIC, SQLITE_UTF8);
+    if (rc == SQLITE_OK) return true;
+    // Only a text beyond SQLite's size limit gets here; stepping now would write a stale binding.
+    Log::error("Progress store: could not store " + quoted(key) + " in " + location() + ": " +
+               sqlite3_errstr(rc));
+    sqlite3_clear_bindings(statement);
+    return false;
+}
+
+bool ProgressStore::setInt(std::string_view key, int32_t value) {
+    std::lock_guard lock(mutex_);
+    if (!db_) return writeRefused(key, "store");
+    if (!bindText(upsert_, 1, key, key)) return false;
+    sqlite3_bind_int(upsert_, 2, value);
+    return runWrite(upsert_, key, "store");
+}
+
+bool ProgressStore::setText(std::string_view key, std::string_view value) {
+    std::lock_guard lock(mutex_);
+    if (!db_) return writeRefused(key, "store");
+    if (!bindText(upsert_, 1, key, key) || !bindText(upsert_, 2, value, key)) return false;
+    return runWrite(upsert_, key, "store");
+}
+
+bool ProgressStore::deleteKey(std::string_view key) {
+    std::lock_guard lock(mutex_);
+    if (!db_) return writeRefused(key, "delete");
+    if (!bindText(delete_, 1, key, key)) return false;
+    return runWrite(delete_, key, "delete");
+}
+
+bool ProgressStore::deleteAll() {
+    std::lock_guard lock(mutex_);
+    if (!db_) {
+        Log::error("Progress store: could not delete all keys: the store is not open");
+        return false;
+    }
+    if (sqlite3_step(deleteAll_) == SQLITE_DONE) {
+        sqlite3_reset(deleteAll_);
+        return true;
+    }
+    Log::error("Progress store: could not delete all keys in " + location() + ": " + sqlite3_errmsg(db_));
+    sqlite3_reset(deleteAll_);
+    return false;
+}
+
+std::string ProgressStore::location() const { return persistent_ ? path_ : std::string("memory"); }
+
+void ProgressStore::setWriteFailureForTesting(bool fail) {
+    vfs_->failWrites.store(fail, std::memory_order_relaxed);
+}
+
+} // namespace ll
