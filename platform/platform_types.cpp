@@ -1,12 +1,13 @@
 #include "platform/platform_types.h"
 
 #include "platform/core/reflection.h"
+#include "platform/render/camera.h"
 
 namespace ll {
 
 void registerPlatformTypes() {
     auto& r = TypeRegistry::instance();
-    (void)r;
+    r.add<Camera>();
 }
 
 } // namespace ll
