@@ -1,0 +1,40 @@
+#pragma once
+// The sound device: OpenAL Soft when there is one, otherwise (or in headless runs) a silent
+// stand-in that keeps the same playback state. Until init() runs, sound is headless.
+//
+// Rendering to a wave file for tests: point ALSOFT_CONF at a file with
+//   [general]
+//   drivers=wave
+//   [wave]
+//   file=/path/out.wav
+// before the first init(false) of the process.
+#include <string>
+
+namespace ll {
+
+class AudioSource;
+
+class Audio {
+public:
+    // Opens the default device unless `headless` (or when no device opens: then headless with a
+    // log line), and installs update() after every frame. Calling it again re-initialises.
+    static void init(bool headless);
+    // Closes the device; sources keep their state and go on headless.
+    static void shutdown();
+    // True while no device is open.
+    static bool headless();
+    // The name of the open device ("" when headless).
+    static std::string deviceName();
+
+    // Once per frame: carries every source's state to the device, advances headless positions by
+    // the real frame time and stops clips that have run out.
+    static void update();
+
+    // Sources register themselves while they exist (main thread).
+    static void add(AudioSource* source);
+    static void remove(AudioSource* source);
+    // Makes sure update() runs after every frame even when init() was never called.
+    static void ensureUpdating();
+};
+
+} // namespace ll

@@ -1,0 +1,35 @@
+#pragma once
+// The game's sound library. Every clip is synthesised by the game itself from oscillators,
+// noise and envelopes, the first time it is asked for, and kept for the rest of the process.
+//
+// Clips: "menuMusic", "levelMusic" (looping tunes), "engine" (looping engine rumble; the game
+// changes its pitch), "helicopter" (looping rotor chop), "siren" (looping two-tone),
+// "click" (button), "cash" (reward jingle), "fail", "complete".
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace ll {
+
+struct AudioClip {
+    std::string name;
+    int sampleRate = 0;
+    std::vector<int16_t> samples;   // mono
+    bool seamless = false;          // its end joins its beginning without a click (made to loop)
+
+    float length() const { return sampleRate > 0 ? static_cast<float>(samples.size()) / sampleRate : 0.0f; }
+};
+
+class Clips {
+public:
+    static constexpr int kSampleRate = 22050;
+
+    // The clip of that name, built on first use; nullptr for a name the library does not have.
+    // Safe from any thread.
+    static const AudioClip* get(std::string_view name);
+    static bool has(std::string_view name);
+    static std::vector<std::string> names();
+};
+
+} // namespace ll
