@@ -219,6 +219,7 @@ void Audio::init(bool headless) {
     alDistanceModel(AL_NONE);
     alOk("set the distance model");
     Log::info("Audio: playing on " + s.deviceName);
+    Clips::warmUp();
 }
 
 void Audio::shutdown() { closeDevice(); }

@@ -141,8 +141,9 @@ void AudioSource::awake() {
     Audio::ensureUpdating();
 }
 
+// A source the designer left without a clip waits for the code to give it one.
 void AudioSource::onEnable() {
-    if (playOnAwake) play();
+    if (playOnAwake && !clip.empty()) play();
 }
 
 // A source that is switched off (its object deactivated) falls silent and starts over next time.

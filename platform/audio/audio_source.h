@@ -22,7 +22,7 @@ public:
     float volume = 1.0f;       // 0..1
     float pitch = 1.0f;        // playback speed, kMinPitch..kMaxPitch (0 holds the sound still)
     bool loop = false;
-    bool playOnAwake = true;   // starts playing whenever the component becomes active
+    bool playOnAwake = true;   // starts its clip (if it has one) whenever the component becomes active
     bool mute = false;         // silent, but keeps playing and advancing
 
     static void reflect(TypeBuilder<AudioSource>& t);

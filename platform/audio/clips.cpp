@@ -7,6 +7,7 @@
 #include <memory>
 #include <mutex>
 #include <random>
+#include <thread>
 
 namespace ll {
 namespace {
@@ -19,29 +20,53 @@ float midiToHz(int note) { return 440.0f * std::pow(2.0f, (note - 69) / 12.0f); 
 
 enum class Wave { Sine, Triangle, Square, Saw, Bell };
 
-// One period of a waveform at phase p (0..1), band-limited to a handful of harmonics so that high
-// notes do not alias into hiss.
-float waveAt(Wave w, float p, float freq) {
-    const int maxHarmonic = std::max(1, std::min(12, static_cast<int>(kRate * 0.45f / std::max(freq, 1.0f))));
+// One period of a waveform at phase p (0..1), summed from its first `harmonics` partials.
+float waveSum(Wave w, float p, int harmonics) {
     float v = 0.0f;
     switch (w) {
     case Wave::Sine:
         return std::sin(kTwoPi * p);
     case Wave::Triangle:
-        for (int k = 1; k <= maxHarmonic; k += 2)
-            v += ((k / 2) % 2 ? -1.0f : 1.0f) * std::sin(kTwoPi * k * p) / (k * k);
+        for (int k = 1; k <= harmonics; k += 2)
+            v += ((k / 2) % 2 ? -1.0f : 1.0f) * std::sin(kTwoPi * k * p) / static_cast<float>(k * k);
         return v * 8.0f / (kPi * kPi);
     case Wave::Square:
-        for (int k = 1; k <= maxHarmonic; k += 2) v += std::sin(kTwoPi * k * p) / k;
+        for (int k = 1; k <= harmonics; k += 2) v += std::sin(kTwoPi * k * p) / k;
         return v * 4.0f / kPi * 0.8f;
     case Wave::Saw:
-        for (int k = 1; k <= maxHarmonic; ++k) v += std::sin(kTwoPi * k * p) / k;
+        for (int k = 1; k <= harmonics; ++k) v += std::sin(kTwoPi * k * p) / k;
         return v * 2.0f / kPi * 0.8f;
     case Wave::Bell:
+        break;
+    }
+    return 0.0f;
+}
+
+constexpr int kTableSize = 2048;
+constexpr int kMaxHarmonics = 12;
+// Wave tables by waveform and number of partials. Defined before the warm-up thread (below), so
+// that they outlive it at exit.
+std::vector<float> g_tables[5][kMaxHarmonics + 1];
+
+// One period of a waveform at phase p (0..1), band-limited to the partials below the Nyquist
+// frequency so that high notes do not alias into hiss. Read from tables built on first use
+// (clips are built one at a time, under the library's lock).
+float waveAt(Wave w, float p, float freq) {
+    if (w == Wave::Bell) {
         // A struck bar: the fundamental with a bright inharmonic partial.
         return 0.7f * std::sin(kTwoPi * p) + 0.3f * std::sin(kTwoPi * 2.76f * p);
     }
-    return 0.0f;
+    const int harmonics = std::clamp(static_cast<int>(kRate * 0.45f / std::max(freq, 1.0f)), 1, kMaxHarmonics);
+    std::vector<float>& table = g_tables[static_cast<int>(w)][harmonics];
+    if (table.empty()) {
+        table.resize(kTableSize + 1);
+        for (int i = 0; i <= kTableSize; ++i)
+            table[static_cast<size_t>(i)] = waveSum(w, static_cast<float>(i) / kTableSize, harmonics);
+    }
+    const float x = (p - std::floor(p)) * kTableSize;
+    const int i = std::min(static_cast<int>(x), kTableSize - 1);
+    const float f = x - static_cast<float>(i);
+    return table[static_cast<size_t>(i)] * (1.0f - f) + table[static_cast<size_t>(i) + 1] * f;
 }
 
 // Attack, decay to a sustain level, release after the note's length.
@@ -68,6 +93,9 @@ struct Envelope {
     }
     float span(float length) const { return length + release; }
 };
+
+// A one-millisecond rise, so that hits start without a pop.
+float onset(float t) { return std::min(1.0f, t * 1000.0f); }
 
 // A mono mix buffer. A looping buffer wraps what sounds past its end back to its beginning, so
 // the tails of the last notes ring into the first ones and the loop has no seam.
@@ -97,7 +125,7 @@ public:
             const float t = static_cast<float>(i) / kRate;
             float f = f0;
             if (vibratoDepth > 0.0f)
-                f *= std::pow(2.0f, vibratoDepth * std::sin(kTwoPi * vibratoRate * t) / 12.0f);
+                f *= std::exp2(vibratoDepth * std::sin(kTwoPi * vibratoRate * t) / 12.0f);
             add(first + i, amp * env.at(t, length) * waveAt(w, phase, f));
             phase += f / kRate;
             phase -= std::floor(phase);
@@ -112,7 +140,7 @@ public:
         for (long i = 0; i < count; ++i) {
             const float t = static_cast<float>(i) / kRate;
             const float f = toHz + (fromHz - toHz) * std::exp(-t / (decay * 0.4f));
-            add(first + i, amp * std::exp(-t / decay) * std::sin(kTwoPi * phase));
+            add(first + i, amp * onset(t) * std::exp(-t / decay) * std::sin(kTwoPi * phase));
             phase += f / kRate;
             phase -= std::floor(phase);
         }
@@ -129,7 +157,7 @@ public:
             const float white = u(rng);
             low += (white - low) * (1.0f - brightness * 0.9f) * 0.5f;
             const float v = brightness > 0.5f ? white - low : low;
-            add(first + i, amp * std::exp(-t / decay) * v);
+            add(first + i, amp * onset(t) * std::exp(-t / decay) * v);
         }
     }
 
@@ -325,7 +353,7 @@ AudioClip makeSiren() {
         phase += f / kRate;
         phase -= std::floor(phase);
     }
-    AudioClip clip{"siren", kRate, mix.finish(0.7f), true};
+    AudioClip clip{"siren", kRate, mix.finish(0.5f), true};
     return clip;
 }
 
@@ -381,36 +409,59 @@ AudioClip makeComplete() {
 
 using Maker = AudioClip (*)();
 
-const std::map<std::string, Maker, std::less<>>& makers() {
-    static const std::map<std::string, Maker, std::less<>> m = {
-        {"menuMusic", &makeMenuMusic}, {"levelMusic", &makeLevelMusic}, {"engine", &makeEngine},
-        {"helicopter", &makeHelicopter}, {"siren", &makeSiren}, {"click", &makeClick},
-        {"cash", &makeCash}, {"fail", &makeFail}, {"complete", &makeComplete},
-    };
-    return m;
+struct Entry {
+    const char* name;
+    Maker make;
+};
+
+constexpr Entry kLibrary[] = {
+    {"menuMusic", &makeMenuMusic}, {"levelMusic", &makeLevelMusic}, {"engine", &makeEngine},
+    {"helicopter", &makeHelicopter}, {"siren", &makeSiren}, {"click", &makeClick},
+    {"cash", &makeCash}, {"fail", &makeFail}, {"complete", &makeComplete},
+};
+
+const Entry* entry(std::string_view name) {
+    for (const Entry& e : kLibrary)
+        if (name == e.name) return &e;
+    return nullptr;
 }
 
 std::mutex g_mutex;
 std::map<std::string, std::unique_ptr<AudioClip>, std::less<>> g_cache;
 
+// Joined at exit, before the cache and the tables above go.
+struct WarmUp {
+    std::thread thread;
+    ~WarmUp() {
+        if (thread.joinable()) thread.join();
+    }
+} g_warmUp;
+
 } // namespace
 
 const AudioClip* Clips::get(std::string_view name) {
-    const auto maker = makers().find(name);
-    if (maker == makers().end()) return nullptr;
+    const Entry* e = entry(name);
+    if (!e) return nullptr;
     std::lock_guard lock(g_mutex);
     auto it = g_cache.find(name);
     if (it == g_cache.end())
-        it = g_cache.emplace(std::string(name), std::make_unique<AudioClip>(maker->second())).first;
+        it = g_cache.emplace(std::string(name), std::make_unique<AudioClip>(e->make())).first;
     return it->second.get();
 }
 
-bool Clips::has(std::string_view name) { return makers().count(name) > 0; }
+bool Clips::has(std::string_view name) { return entry(name) != nullptr; }
 
 std::vector<std::string> Clips::names() {
     std::vector<std::string> out;
-    for (const auto& [name, maker] : makers()) out.push_back(name);
+    for (const Entry& e : kLibrary) out.push_back(e.name);
     return out;
+}
+
+void Clips::warmUp() {
+    if (g_warmUp.thread.joinable()) return;
+    g_warmUp.thread = std::thread([] {
+        for (const Entry& e : kLibrary) get(e.name);
+    });
 }
 
 } // namespace ll

@@ -30,6 +30,9 @@ public:
     static const AudioClip* get(std::string_view name);
     static bool has(std::string_view name);
     static std::vector<std::string> names();
+    // Builds every clip on a background thread, so that the first play of a tune does not wait
+    // for it (main thread; once per process).
+    static void warmUp();
 };
 
 } // namespace ll
