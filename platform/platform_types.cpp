@@ -3,12 +3,26 @@
 #include "platform/audio/audio_source.h"
 #include "platform/core/reflection.h"
 #include "platform/render/camera.h"
+#include "platform/ui/animator.h"
+#include "platform/ui/button.h"
+#include "platform/ui/image.h"
+#include "platform/ui/rect_transform.h"
+#include "platform/ui/slider.h"
+#include "platform/ui/text_label.h"
 
 namespace ll {
 
 void registerPlatformTypes() {
     auto& r = TypeRegistry::instance();
     r.add<Camera>();
+    r.add<Canvas>();
+    r.add<RectTransform>();
+    r.add<Image>();
+    r.add<TextLabel>();
+    r.add<Button>();
+    r.add<PointerBindings>();
+    r.add<Slider>();
+    r.add<Animator>();
     r.add<AudioSource>();
 }
 

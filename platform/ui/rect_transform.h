@@ -1,0 +1,96 @@
+#pragma once
+// UI layout: a Canvas at the root of a UI tree maps reference pixels to the screen, and each
+// RectTransform below it is a rectangle anchored inside its parent's rectangle.
+//
+// Layout space is the designer's: reference pixels, origin at the bottom-left of the parent, y up
+// (anchor (0,0) is bottom-left, (1,1) top-right). screenRect() answers in screen pixels with the
+// origin at the top-left and y down, the space of pointer events and of the renderer.
+#include <optional>
+
+#include "platform/core/reflection.h"
+#include "platform/ui/enum_field.h"
+
+namespace ll {
+
+// A rectangle in screen pixels: top-left corner and size.
+struct Rect {
+    float x = 0.0f;
+    float y = 0.0f;
+    float width = 0.0f;
+    float height = 0.0f;
+    bool contains(Vec2 p) const { return p.x >= x && p.x <= x + width && p.y >= y && p.y <= y + height; }
+    Vec2 center() const { return {x + width * 0.5f, y + height * 0.5f}; }
+    bool operator==(const Rect&) const = default;
+};
+
+enum class CanvasScaleMode { ScaleWithScreenSize, ConstantPixelSize };
+template <>
+struct FieldTraits<CanvasScaleMode> : NamedEnumTraits<CanvasScaleMode, FieldTraits<CanvasScaleMode>> {
+    static constexpr const char* kind = "enum";
+    static constexpr std::pair<CanvasScaleMode, const char*> names[] = {
+        {CanvasScaleMode::ScaleWithScreenSize, "ScaleWithScreenSize"},
+        {CanvasScaleMode::ConstantPixelSize, "ConstantPixelSize"},
+    };
+};
+
+// The root of a UI tree. It covers the whole screen; with ScaleWithScreenSize one reference
+// pixel is `scaleFactor()` screen pixels, blending the width and height ratios geometrically
+// by `matchWidthOrHeight` (0 = follow width, 1 = follow height), so 16:9, 19.5:9 and 4:3
+// screens all show the same layout.
+class Canvas : public Component {
+    LL_COMPONENT(Canvas)
+public:
+    Vec2 referenceResolution{1280.0f, 720.0f};
+    CanvasScaleMode scaleMode = CanvasScaleMode::ScaleWithScreenSize;
+    float matchWidthOrHeight = 0.5f;
+    // Canvases with a higher order are drawn later (on top) and hit first.
+    int sortOrder = 0;
+
+    static void reflect(TypeBuilder<Canvas>& t);
+
+    // Screen pixels per reference pixel for the current screen size.
+    float scaleFactor() const;
+    // The canvas size in reference pixels (screen size / scale factor).
+    Vec2 size() const;
+};
+
+class RectTransform : public Component {
+    LL_COMPONENT(RectTransform)
+public:
+    Vec2 anchorMin{0.5f, 0.5f};
+    Vec2 anchorMax{0.5f, 0.5f};
+    Vec2 pivot{0.5f, 0.5f};
+    Vec2 anchoredPosition{0.0f, 0.0f};
+    Vec2 sizeDelta{100.0f, 100.0f};
+
+    static void reflect(TypeBuilder<RectTransform>& t);
+
+    // The rectangle in screen pixels for the current screen size; empty when the object is not
+    // under a Canvas.
+    Rect screenRect() const;
+    // Width and height in reference pixels.
+    Vec2 rectSize() const;
+};
+
+namespace ui {
+
+// A laid-out rectangle in the canvas's reference pixels (bottom-left origin, y up).
+struct CanvasRect {
+    Vec2 min{0.0f};
+    Vec2 size{0.0f};
+};
+
+// The rectangle of `rt` laid out inside its parent's rectangle.
+CanvasRect layoutIn(const CanvasRect& parent, const RectTransform& rt);
+// A canvas rectangle in screen pixels for a canvas of that scale factor.
+Rect toScreen(const CanvasRect& r, float scale);
+
+// The Canvas that an object is drawn on: the nearest one on it or above it; null if none.
+Canvas* canvasOf(SceneObject o);
+// The rectangle of any object under a Canvas: its RectTransform's, or for an object without one
+// its parent's (a Canvas object covers the screen). Empty when the object is not under a Canvas.
+std::optional<Rect> screenRectOf(SceneObject o);
+std::optional<CanvasRect> canvasRectOf(SceneObject o);
+
+} // namespace ui
+} // namespace ll

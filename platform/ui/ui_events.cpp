@@ -1,0 +1,196 @@
+#include "platform/ui/ui_events.h"
+
+#include <algorithm>
+#include <map>
+#include <set>
+
+#include "platform/core/world.h"
+#include "platform/input/input.h"
+#include "platform/scenario/scenario_api.h"
+#include "platform/time/frame_loop.h"
+#include "platform/ui/button.h"
+#include "platform/ui/image.h"
+
+namespace ll::ui {
+namespace {
+
+// The pointer id of the scenario's direct presses.
+constexpr int kScriptPointer = -1;
+
+struct ObjectKey {
+    uint32_t index, generation;
+    auto operator<=>(const ObjectKey&) const = default;
+};
+ObjectKey keyOf(SceneObject o) { return {o.index(), o.generation()}; }
+
+struct State {
+    std::map<int, SceneObject> pressedBy;   // pointer id -> object that took its press
+    std::set<ObjectKey> scripted;           // objects held down by pressButton
+};
+State& state() {
+    static State s;
+    return s;
+}
+
+struct Visited {
+    SceneObject object;
+    Rect rect;
+    float scale;
+    int sortOrder;
+};
+
+// Depth-first over everything drawn: objects active in the hierarchy under an enabled Canvas.
+void walk(SceneObject o, const Canvas* canvas, const CanvasRect& parentRect, std::vector<Visited>& out) {
+    if (!o.activeSelf()) return;
+    CanvasRect rect = parentRect;
+    if (Canvas* c = o.getComponent<Canvas>()) {
+        if (!c->enabled()) return;
+        canvas = c;
+        rect = CanvasRect{Vec2(0.0f), c->size()};
+    } else if (canvas) {
+        if (const RectTransform* rt = o.getComponent<RectTransform>()) rect = layoutIn(parentRect, *rt);
+    }
+    if (canvas) {
+        const float s = canvas->scaleFactor();
+        out.push_back({o, toScreen(rect, s), s, canvas->sortOrder});
+    }
+    const int n = o.childCount();
+    for (int i = 0; i < n; ++i) walk(o.child(i), canvas, rect, out);
+}
+
+std::vector<Visited> visitAll() {
+    std::vector<Visited> out;
+    for (SceneObject r : World::instance().roots()) walk(r, nullptr, CanvasRect{}, out);
+    // Higher canvases later; hierarchy order kept within one order.
+    std::stable_sort(out.begin(), out.end(), [](const Visited& a, const Visited& b) { return a.sortOrder < b.sortOrder; });
+    return out;
+}
+
+bool isRaycastTarget(SceneObject o) {
+    for (Component* c : o.components()) {
+        if (c->isDestroyed() || !c->enabled()) continue;
+        if (auto* img = dynamic_cast<Image*>(c); img && img->raycastTarget) return true;
+        if (dynamic_cast<Button*>(c)) return true;
+    }
+    return false;
+}
+
+bool takesPointerEvents(SceneObject o) { return o.getComponent<Button>() || o.getComponent<PointerBindings>(); }
+
+// An object refuses presses while its Button cannot be pressed.
+bool refuses(SceneObject o) {
+    const Button* b = o.getComponent<Button>();
+    return b && !b->canBePressed();
+}
+
+void deliver(SceneObject o, bool down, const PointerEvent& e) {
+    const std::vector<Component*> comps = o.components();
+    std::vector<ComponentHandle> handles;
+    for (Component* c : comps) handles.push_back(c->handle());
+    for (size_t i = 0; i < comps.size(); ++i) {
+        Component* c = World::instance().component(handles[i]);
+        if (c != comps[i] || c->isDestroyed() || !c->isActiveAndEnabled()) continue;
+        if (down) c->onPointerDown(e);
+        else c->onPointerUp(e);
+    }
+}
+
+Vec2 centerOf(SceneObject o) {
+    auto r = screenRectOf(o);
+    return r ? r->center() : Vec2(0.0f);
+}
+
+void down(SceneObject o, int pointer, Vec2 pos) {
+    if (!o || !o.activeInHierarchy() || refuses(o)) return;
+    deliver(o, true, PointerEvent{pointer, pos});
+}
+
+// Pointer-up on the object that took the press; a click when `clicked` and the button still can.
+void up(SceneObject o, int pointer, Vec2 pos, bool clicked) {
+    if (!o || !o.activeInHierarchy()) return;
+    deliver(o, false, PointerEvent{pointer, pos});
+    if (!clicked || !o || !o.activeInHierarchy()) return;
+    if (Button* b = o.getComponent<Button>()) b->click();
+}
+
+} // namespace
+
+SceneObject hitTest(Vec2 p) {
+    SceneObject hit;
+    for (const Visited& v : visitAll())
+        if (v.rect.contains(p) && isRaycastTarget(v.object)) hit = v.object;   // later is on top
+    return hit;
+}
+
+SceneObject raycast(Vec2 p) {
+    SceneObject hit = hitTest(p);
+    for (SceneObject o = hit; o; o = o.parent())
+        if (takesPointerEvents(o)) return o;
+    return hit;
+}
+
+void dispatchPointerEvents() {
+    State& s = state();
+    for (const PointerInput& e : Input::takePointerEvents()) {
+        switch (e.phase) {
+            case PointerPhase::Down: {
+                SceneObject target = raycast(e.position);
+                if (!target || refuses(target)) break;
+                s.pressedBy[e.id] = target;
+                down(target, e.id, e.position);
+                break;
+            }
+            case PointerPhase::Move: break;
+            case PointerPhase::Up: {
+                auto it = s.pressedBy.find(e.id);
+                if (it == s.pressedBy.end()) break;
+                const SceneObject target = it->second;
+                s.pressedBy.erase(it);
+                up(target, e.id, e.position, raycast(e.position) == target);
+                break;
+            }
+        }
+    }
+}
+
+void pressButton(SceneObject o) {
+    State& s = state();
+    if (!o || !o.activeInHierarchy() || refuses(o)) return;
+    if (!s.scripted.insert(keyOf(o)).second) return;   // already held
+    down(o, kScriptPointer, centerOf(o));
+}
+
+void releaseButton(SceneObject o) {
+    State& s = state();
+    if (!o || s.scripted.erase(keyOf(o)) == 0) return;
+    up(o, kScriptPointer, centerOf(o), true);
+}
+
+void tap(SceneObject o) {
+    pressButton(o);
+    releaseButton(o);
+}
+
+std::vector<DrawEntry> drawList() {
+    std::vector<DrawEntry> out;
+    for (const Visited& v : visitAll()) out.push_back({v.object, v.rect, v.scale});
+    return out;
+}
+
+void resetUi() {
+    state().pressedBy.clear();
+    state().scripted.clear();
+}
+
+void initUi() {
+    FrameLoop::setInputStep([] {
+        Input::beginFrame();
+        dispatchPointerEvents();
+    });
+    scenario::registerReset("ui-input", [] {
+        Input::reset();
+        resetUi();
+    });
+}
+
+} // namespace ll::ui
