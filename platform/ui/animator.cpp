@@ -4,6 +4,7 @@
 #include <cmath>
 #include <initializer_list>
 
+#include "platform/core/world.h"
 #include "platform/host/log.h"
 #include "platform/time/time.h"
 #include "platform/ui/binding.h"

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/core/world.h"
 #include "platform/ui/screen.h"
 
 namespace ll {

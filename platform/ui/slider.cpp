@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/core/world.h"
 #include "platform/host/log.h"
 #include "platform/ui/rect_transform.h"
 
