@@ -48,14 +48,10 @@ constexpr int kMaxHarmonics = 12;
 // that they outlive it at exit.
 std::vector<float> g_tables[5][kMaxHarmonics + 1];
 
-// One period of a waveform at phase p (0..1), band-limited to the partials below the Nyquist
-// frequency so that high notes do not alias into hiss. Read from tables built on first use
-// (clips are built one at a time, under the library's lock).
-float waveAt(Wave w, float p, float freq) {
-    if (w == Wave::Bell) {
-        // A struck bar: the fundamental with a bright inharmonic partial.
-        return 0.7f * std::sin(kTwoPi * p) + 0.3f * std::sin(kTwoPi * 2.76f * p);
-    }
+// The table of a waveform band-limited to the partials below the Nyquist frequency at `freq`, so
+// that high notes do not alias into hiss. Built on first use (clips are built one at a time,
+// under the library's lock).
+const float* tableFor(Wave w, float freq) {
     const int harmonics = std::clamp(static_cast<int>(kRate * 0.45f / std::max(freq, 1.0f)), 1, kMaxHarmonics);
     std::vector<float>& table = g_tables[static_cast<int>(w)][harmonics];
     if (table.empty()) {
@@ -63,10 +59,23 @@ float waveAt(Wave w, float p, float freq) {
         for (int i = 0; i <= kTableSize; ++i)
             table[static_cast<size_t>(i)] = waveSum(w, static_cast<float>(i) / kTableSize, harmonics);
     }
-    const float x = (p - std::floor(p)) * kTableSize;
-    const int i = std::min(static_cast<int>(x), kTableSize - 1);
+    return table.data();
+}
+
+// One period of a table at phase p (0..1), interpolated.
+float readTable(const float* table, float p) {
+    const float x = p * kTableSize;
+    const int i = std::clamp(static_cast<int>(x), 0, kTableSize - 1);
     const float f = x - static_cast<float>(i);
-    return table[static_cast<size_t>(i)] * (1.0f - f) + table[static_cast<size_t>(i) + 1] * f;
+    return table[i] * (1.0f - f) + table[i + 1] * f;
+}
+
+float waveAt(Wave w, float p, float freq) {
+    if (w == Wave::Bell) {
+        // A struck bar: the fundamental with a bright inharmonic partial.
+        return 0.7f * std::sin(kTwoPi * p) + 0.3f * std::sin(kTwoPi * 2.76f * p);
+    }
+    return readTable(tableFor(w, freq), p - std::floor(p));
 }
 
 // Attack, decay to a sustain level, release after the note's length.
@@ -109,8 +118,12 @@ public:
 
     void add(long index, float v) {
         const long n = static_cast<long>(data_.size());
-        if (wraps_) index = ((index % n) + n) % n;
-        else if (index < 0 || index >= n) return;
+        if (wraps_) {
+            if (index >= n) index -= n;   // the common case: a tail ringing past the end once
+            if (index < 0 || index >= n) index = ((index % n) + n) % n;
+        } else if (index < 0 || index >= n) {
+            return;
+        }
         data_[static_cast<size_t>(index)] += v;
     }
 
@@ -121,12 +134,15 @@ public:
         const long count = std::lround(env.span(length) * kRate);
         float phase = 0.0f;
         const float f0 = freq * std::pow(2.0f, detune / 1200.0f);
+        // Partials chosen for the highest the vibrato goes.
+        const float* table = w == Wave::Bell ? nullptr : tableFor(w, f0 * std::exp2(vibratoDepth / 12.0f));
         for (long i = 0; i < count; ++i) {
             const float t = static_cast<float>(i) / kRate;
             float f = f0;
             if (vibratoDepth > 0.0f)
                 f *= std::exp2(vibratoDepth * std::sin(kTwoPi * vibratoRate * t) / 12.0f);
-            add(first + i, amp * env.at(t, length) * waveAt(w, phase, f));
+            const float wave = table ? readTable(table, phase) : waveAt(w, phase, f);
+            add(first + i, amp * env.at(t, length) * wave);
             phase += f / kRate;
             phase -= std::floor(phase);
         }
@@ -450,6 +466,14 @@ const AudioClip* Clips::get(std::string_view name) {
 }
 
 bool Clips::has(std::string_view name) { return entry(name) != nullptr; }
+
+AudioClip Clips::build(std::string_view name) {
+    const Entry* e = entry(name);
+    if (!e) return AudioClip{};
+    // The wave tables are shared: build under the same lock as the cache.
+    std::lock_guard lock(g_mutex);
+    return e->make();
+}
 
 std::vector<std::string> Clips::names() {
     std::vector<std::string> out;

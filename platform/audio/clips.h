@@ -29,6 +29,8 @@ public:
     // Safe from any thread.
     static const AudioClip* get(std::string_view name);
     static bool has(std::string_view name);
+    // Synthesises the clip afresh, bypassing the cache (an empty clip for an unknown name).
+    static AudioClip build(std::string_view name);
     static std::vector<std::string> names();
     // Builds every clip on a background thread, so that the first play of a tune does not wait
     // for it (main thread; once per process).
