@@ -5,6 +5,7 @@
 #include <AL/alext.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <set>
 #include <unordered_map>
 #include <vector>
@@ -39,9 +40,10 @@ struct State {
     std::set<std::string> reported;   // OpenAL failures already logged (each once per device)
 };
 
+// Never destroyed: sources of objects that live until the world goes at exit still unregister.
 State& state() {
-    static State s;
-    return s;
+    static State* s = new State;
+    return *s;
 }
 
 const char* alErrorName(ALenum e) {
@@ -220,6 +222,9 @@ void Audio::init(bool headless) {
     alOk("set the distance model");
     Log::info("Audio: playing on " + s.deviceName);
     Clips::warmUp();
+    // A device still open at exit is closed, so that a wave-file device finishes its file.
+    static const bool closedAtExit = [] { return std::atexit([] { closeDevice(); }) == 0; }();
+    (void)closedAtExit;
 }
 
 void Audio::shutdown() { closeDevice(); }
