@@ -23,14 +23,14 @@ const std::string& SceneObject::name() const {
     ObjectData* d = checked("name");
     return d ? d->name : kEmpty;
 }
-void SceneObject::setName(std::string_view n) {
+void SceneObject::setName(std::string_view n) const {
     if (ObjectData* d = checked("setName")) d->name = std::string(n);
 }
 const std::string& SceneObject::tag() const {
     ObjectData* d = checked("tag");
     return d ? d->tag : kEmpty;
 }
-void SceneObject::setTag(std::string_view t) {
+void SceneObject::setTag(std::string_view t) const {
     if (ObjectData* d = checked("setTag")) d->tag = std::string(t);
 }
 bool SceneObject::compareTag(std::string_view t) const {
@@ -46,7 +46,7 @@ bool SceneObject::activeInHierarchy() const {
     ObjectData* d = checked("activeInHierarchy");
     return d && d->activeInHierarchy;
 }
-void SceneObject::setActive(bool active) {
+void SceneObject::setActive(bool active) const {
     if (checked("setActive")) World::instance().setActive(*this, active);
 }
 
@@ -54,7 +54,7 @@ SceneObject SceneObject::parent() const {
     ObjectData* d = checked("parent");
     return d ? d->parent : SceneObject();
 }
-void SceneObject::setParent(SceneObject p) {
+void SceneObject::setParent(SceneObject p) const {
     if (checked("setParent")) World::instance().setParent(*this, p, true);
 }
 int SceneObject::childCount() const {
@@ -72,7 +72,7 @@ SceneObject SceneObject::child(int i) const {
 }
 
 SceneObject SceneObject::find(std::string_view path) const {
-    ObjectData* d = data();
+    ObjectData* d = checked("find");
     if (!d) return {};
     const size_t slash = path.find('/');
     const std::string_view first = path.substr(0, slash);
@@ -86,7 +86,7 @@ SceneObject SceneObject::find(std::string_view path) const {
 }
 
 std::string SceneObject::path() const {
-    ObjectData* d = data();
+    ObjectData* d = checked("path");
     if (!d) return "";
     std::string p = "/" + d->name;
     for (SceneObject a = d->parent; a; a = a.data()->parent) p = "/" + a.data()->name + p;
@@ -97,26 +97,26 @@ Vec3 SceneObject::localPosition() const {
     ObjectData* d = checked("localPosition");
     return d ? d->localPosition : Vec3(0.0f);
 }
-void SceneObject::setLocalPosition(const Vec3& p) {
+void SceneObject::setLocalPosition(const Vec3& p) const {
     if (ObjectData* d = checked("setLocalPosition")) d->localPosition = p;
 }
 Quat SceneObject::localRotation() const {
     ObjectData* d = checked("localRotation");
     return d ? d->localRotation : Quat(1, 0, 0, 0);
 }
-void SceneObject::setLocalRotation(const Quat& q) {
+void SceneObject::setLocalRotation(const Quat& q) const {
     if (ObjectData* d = checked("setLocalRotation")) d->localRotation = glm::normalize(q);
 }
 Vec3 SceneObject::localScale() const {
     ObjectData* d = checked("localScale");
     return d ? d->localScale : Vec3(1.0f);
 }
-void SceneObject::setLocalScale(const Vec3& s) {
+void SceneObject::setLocalScale(const Vec3& s) const {
     if (ObjectData* d = checked("setLocalScale")) d->localScale = s;
 }
 
 glm::mat4 SceneObject::worldMatrix() const {
-    ObjectData* d = data();
+    ObjectData* d = checked("worldMatrix");
     if (!d) return glm::mat4(1.0f);
     glm::mat4 local = glm::translate(glm::mat4(1.0f), d->localPosition) * glm::mat4_cast(d->localRotation) *
                       glm::scale(glm::mat4(1.0f), d->localScale);
@@ -129,7 +129,7 @@ Vec3 SceneObject::position() const {
     if (!d->parent) return d->localPosition;
     return Vec3(d->parent.worldMatrix() * Vec4(d->localPosition, 1.0f));
 }
-void SceneObject::setPosition(const Vec3& p) {
+void SceneObject::setPosition(const Vec3& p) const {
     ObjectData* d = checked("setPosition");
     if (!d) return;
     if (!d->parent) {
@@ -143,13 +143,13 @@ Quat SceneObject::rotation() const {
     if (!d) return Quat(1, 0, 0, 0);
     return d->parent ? glm::normalize(d->parent.rotation() * d->localRotation) : d->localRotation;
 }
-void SceneObject::setRotation(const Quat& q) {
+void SceneObject::setRotation(const Quat& q) const {
     ObjectData* d = checked("setRotation");
     if (!d) return;
     d->localRotation = d->parent ? glm::normalize(glm::inverse(d->parent.rotation()) * q) : glm::normalize(q);
 }
 Vec3 SceneObject::eulerAngles() const { return eulerDegreesFromQuat(rotation()); }
-void SceneObject::setEulerAngles(const Vec3& deg) { setRotation(quatFromEulerDegrees(deg)); }
+void SceneObject::setEulerAngles(const Vec3& deg) const { setRotation(quatFromEulerDegrees(deg)); }
 Vec3 SceneObject::forward() const { return rotation() * Vec3(0, 0, 1); }
 Vec3 SceneObject::right() const { return rotation() * Vec3(1, 0, 0); }
 Vec3 SceneObject::up() const { return rotation() * Vec3(0, 1, 0); }
@@ -163,12 +163,12 @@ void SceneObject::dontDestroyOnLoad() const {
     if (checked("dontDestroyOnLoad")) World::instance().dontDestroyOnLoad(*this);
 }
 bool SceneObject::survivesLoads() const {
-    ObjectData* d = data();
+    ObjectData* d = checked("survivesLoads");
     return d && d->scene == World::kPersistentScene;
 }
 
 Component* SceneObject::getComponent(const TypeInfo& type) const {
-    ObjectData* d = data();
+    ObjectData* d = checked("getComponent");
     if (!d) return nullptr;
     for (Component* c : d->components)
         if (!c->isDestroyed() && type.isInstance(c)) return c;
@@ -176,7 +176,7 @@ Component* SceneObject::getComponent(const TypeInfo& type) const {
 }
 
 const std::vector<Component*>& SceneObject::components() const {
-    ObjectData* d = data();
+    ObjectData* d = checked("components");
     return d ? d->components : kNoComponents;
 }
 

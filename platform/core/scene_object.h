@@ -1,6 +1,7 @@
 #pragma once
 // SceneObject: a small handle (slot index + generation) to an object of a loaded scene.
 // A handle to a destroyed object tests false; using it logs an error and does nothing.
+// Every operation is const: it changes the object the handle designates, never the handle.
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -29,19 +30,19 @@ public:
     uint32_t generation() const { return generation_; }
 
     const std::string& name() const;
-    void setName(std::string_view name);
+    void setName(std::string_view name) const;
     const std::string& tag() const;
-    void setTag(std::string_view tag);
+    void setTag(std::string_view tag) const;
     bool compareTag(std::string_view tag) const;
 
     // The object's own flag, and whether it and all its ancestors are active.
     bool activeSelf() const;
     bool activeInHierarchy() const;
-    void setActive(bool active);
+    void setActive(bool active) const;
 
     SceneObject parent() const;
     // Re-parents keeping the world position and rotation.
-    void setParent(SceneObject parent);
+    void setParent(SceneObject parent) const;
     int childCount() const;
     SceneObject child(int index) const;
     // Child by name, or a path of names separated by '/'.
@@ -50,17 +51,17 @@ public:
     std::string path() const;
 
     Vec3 localPosition() const;
-    void setLocalPosition(const Vec3& p);
+    void setLocalPosition(const Vec3& p) const;
     Quat localRotation() const;
-    void setLocalRotation(const Quat& q);
+    void setLocalRotation(const Quat& q) const;
     Vec3 localScale() const;
-    void setLocalScale(const Vec3& s);
+    void setLocalScale(const Vec3& s) const;
     Vec3 position() const;
-    void setPosition(const Vec3& p);
+    void setPosition(const Vec3& p) const;
     Quat rotation() const;
-    void setRotation(const Quat& q);
+    void setRotation(const Quat& q) const;
     Vec3 eulerAngles() const;   // world rotation in degrees
-    void setEulerAngles(const Vec3& degrees);
+    void setEulerAngles(const Vec3& degrees) const;
     // Local axes in world space.
     Vec3 forward() const;
     Vec3 right() const;

@@ -35,10 +35,11 @@ public:
             index = free_.back();
             free_.pop_back();
         } else {
-            index = next_++;
+            index = next_.load(std::memory_order_relaxed);
             const uint32_t page = index / kPageSize;
             if (page >= kMaxPages) std::abort();
             if (!pages_[page].load(std::memory_order_acquire)) pages_[page].store(new Slot[kPageSize], std::memory_order_release);
+            next_.store(index + 1, std::memory_order_release);
         }
         Slot& s = slot(index);
         s.value.store(value, std::memory_order_release);
@@ -67,7 +68,7 @@ public:
     }
 
     size_t live() const { return live_; }
-    uint32_t capacityUsed() const { return next_; }
+    uint32_t capacityUsed() const { return next_.load(std::memory_order_acquire); }
     // Value in a slot regardless of generation (for iteration); null when free.
     T* at(uint32_t index) const {
         Slot* page = pages_[index / kPageSize].load(std::memory_order_acquire);
@@ -84,7 +85,7 @@ private:
     std::unique_ptr<std::atomic<Slot*>[]> pages_;
     std::mutex mutex_;
     std::vector<uint32_t> free_;
-    uint32_t next_ = 0;
+    std::atomic<uint32_t> next_{0};   // read by iteration without the lock
     std::atomic<size_t> live_{0};
 };
 

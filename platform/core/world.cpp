@@ -1,6 +1,7 @@
 #include "platform/core/world.h"
 
 #include <algorithm>
+#include <unordered_set>
 
 #include "platform/host/log.h"
 
@@ -67,13 +68,17 @@ void World::refreshActive(SceneObject o, bool parentActive) {
     if (now != d->activeInHierarchy) {
         d->activeInHierarchy = now;
         // Components first on activation (parents wake before children), children first on
-        // deactivation.
+        // deactivation. A creation or disable step may switch this object again; the nested call
+        // has then done the work, so each step below looks at the state as it is now, not as it
+        // was when this call began (else a child would wake under a parent that awake() just
+        // hid, and the parent's other components would wake while it is inactive).
         if (now) {
-            for (size_t i = 0; i < d->components.size(); ++i) activateComponent(d->components[i]);
+            for (size_t i = 0; i < d->components.size() && d->activeInHierarchy; ++i) activateComponent(d->components[i]);
+            if (!d->activeInHierarchy) return;
         }
-        for (size_t i = 0; i < d->children.size(); ++i) refreshActive(d->children[i], now);
-        if (!now) {
-            for (Component* c : d->components) deactivateComponent(c);
+        for (size_t i = 0; i < d->children.size(); ++i) refreshActive(d->children[i], d->activeInHierarchy);
+        if (!d->activeInHierarchy) {
+            for (size_t i = 0; i < d->components.size(); ++i) deactivateComponent(d->components[i]);
         }
         return;
     }
@@ -143,6 +148,9 @@ void World::removeFromHooks(Component* c) {
 }
 
 void World::compactHooks() {
+    // Compacting shifts entries under a running step (a scene installed from inside an update):
+    // the walk's indices would skip or repeat components. The walk compacts when it is done.
+    if (iterating_ > 0) return;
     for (int h = 0; h < 3; ++h) {
         if (!hooksDirty_[h]) continue;
         auto& list = hookLists_[h];
@@ -185,9 +193,18 @@ void World::setParent(SceneObject o, SceneObject parent, bool keepWorld) {
         r.erase(std::remove(r.begin(), r.end(), o), r.end());
     }
     d->parent = parent;
+    if (np && np->scene != d->scene) {
+        // The whole subtree changes scene, not only its top: a descendant left behind would
+        // survive (or not) a load on its own and turn into a root of the wrong scene.
+        std::function<void(SceneObject)> move = [&](SceneObject x) {
+            ObjectData* xd = data(x);
+            xd->scene = np->scene;
+            for (SceneObject c : xd->children) move(c);
+        };
+        move(o);
+    }
     if (np) {
         np->children.push_back(o);
-        d->scene = np->scene;
     } else if (SceneRecord* s = scene(d->scene)) {
         s->roots.push_back(o);
     }
@@ -254,7 +271,9 @@ void World::destroyNow(SceneObject o, bool detach) {
     for (SceneObject c : children) destroyNow(c, false);
     d = data(o);
     if (!d) return;
-    for (Component* c : d->components) {
+    // Index loop: an onDisable/onDestroy may add a component to this object.
+    for (size_t i = 0; i < d->components.size(); ++i) {
+        Component* c = d->components[i];
         if (c->destroyed_) continue;
         if (c->awoken_) {
             if (c->listed_) {
@@ -408,6 +427,13 @@ int World::newSceneRecord(const std::string& name, const std::string& file, int 
     return id;
 }
 
+const SceneRecord* World::findScene(int id) const {
+    std::lock_guard scenesLock(scenesMutex_);
+    for (auto& s : scenes_)
+        if (s->id == id) return s.get();
+    return nullptr;
+}
+
 SceneRecord* World::scene(int id) {
     std::lock_guard scenesLock(scenesMutex_);
     for (auto& s : scenes_)
@@ -427,8 +453,14 @@ void World::installScene(int sceneId) {
     // Whatever was marked during the frame goes first, then the old scene.
     processDestroys();
     if (SceneRecord* old = current_ ? scene(current_) : nullptr) {
-        std::vector<SceneObject> roots = old->roots;
-        for (SceneObject r : roots) destroyNow(r, true);
+        // The record goes as a whole, so roots are not erased one by one (quadratic in roots).
+        // An onDestroy that creates an object in the scene being unloaded gets it unloaded too,
+        // instead of leaving it alive without a scene.
+        for (int guard = 0; guard < 16 && !old->roots.empty(); ++guard) {
+            std::vector<SceneObject> roots;
+            roots.swap(old->roots);
+            for (SceneObject r : roots) destroyNow(r, false);
+        }
         const int oldId = old->id;
         scenes_.erase(std::remove_if(scenes_.begin(), scenes_.end(), [&](auto& s) { return s->id == oldId; }), scenes_.end());
     }
@@ -438,11 +470,8 @@ void World::installScene(int sceneId) {
     if (!s) return;
     std::vector<SceneObject> roots = s->roots;
     for (SceneObject r : roots) {
-        ObjectData* d = data(r);
-        if (d) {
-            d->activeInHierarchy = false;
-            refreshActive(r, true);
-        }
+        // A root an earlier creation step already switched on is left as it is.
+        if (data(r)) refreshActive(r, true);
     }
     compactHooks();
 }
@@ -451,22 +480,117 @@ void World::discardScene(int sceneId) {
     std::lock_guard scenesLock(scenesMutex_);
     SceneRecord* s = scene(sceneId);
     if (!s || sceneId == current_ || sceneId == kPersistentScene) return;
-    std::vector<SceneObject> roots = s->roots;
-    for (SceneObject r : roots) destroyNow(r, true);
+    std::vector<SceneObject> roots;
+    roots.swap(s->roots);
+    for (SceneObject r : roots) destroyNow(r, false);
     scenes_.erase(std::remove_if(scenes_.begin(), scenes_.end(), [&](auto& x) { return x->id == sceneId; }), scenes_.end());
 }
 
 void World::reset() {
     std::lock_guard scenesLock(scenesMutex_);
     processDestroys();
-    for (auto& s : scenes_) {
-        std::vector<SceneObject> roots = s->roots;
-        for (SceneObject r : roots) destroyNow(r, true);
+    for (size_t i = 0; i < scenes_.size(); ++i) {
+        std::vector<SceneObject> roots;
+        roots.swap(scenes_[i]->roots);
+        for (SceneObject r : roots) destroyNow(r, false);
     }
     scenes_.erase(std::remove_if(scenes_.begin(), scenes_.end(), [](auto& s) { return s->id != kPersistentScene; }), scenes_.end());
     startQueue_.clear();
     compactHooks();
     current_ = newSceneRecord("Untitled", "", -1);
+}
+
+// --- debug ---------------------------------------------------------------------------------------------
+
+bool World::checkConsistency(std::string& report) const {
+    std::lock_guard scenesLock(scenesMutex_);
+    const size_t before = report.size();
+    auto fault = [&](const std::string& line) { report += line + "\n"; };
+    auto label = [&](const ObjectData* d) {
+        return "'" + d->name + "' (" + std::to_string(d->self.index()) + ":" + std::to_string(d->self.generation()) + ")";
+    };
+    auto count = [](const std::vector<SceneObject>& v, SceneObject o) { return std::count(v.begin(), v.end(), o); };
+
+    const uint32_t used = objects_.capacityUsed();
+    for (uint32_t i = 0; i < used; ++i) {
+        const ObjectData* d = objects_.at(i);
+        if (!d) continue;
+        if (d->self.index() != i || data(d->self) != d) {
+            fault("object " + label(d) + " does not resolve through its own handle");
+            continue;
+        }
+        const SceneRecord* rec = findScene(d->scene);
+        if (!rec) fault("object " + label(d) + " belongs to scene " + std::to_string(d->scene) + ", which has no record");
+        bool parentActive = d->scene == current_ || d->scene == kPersistentScene;
+        if (d->parent) {
+            const ObjectData* p = data(d->parent);
+            if (!p) {
+                fault("object " + label(d) + " has a destroyed parent");
+            } else {
+                if (count(p->children, d->self) != 1)
+                    fault("object " + label(d) + " is listed " + std::to_string(count(p->children, d->self)) +
+                          " times among the children of its parent " + label(p));
+                if (p->scene != d->scene)
+                    fault("object " + label(d) + " is in scene " + std::to_string(d->scene) + " but its parent " + label(p) +
+                          " is in scene " + std::to_string(p->scene));
+                parentActive = p->activeInHierarchy;
+            }
+            if (rec && count(rec->roots, d->self) != 0) fault("object " + label(d) + " has a parent but is listed as a root");
+        } else if (rec && count(rec->roots, d->self) != 1) {
+            fault("root " + label(d) + " is listed " + std::to_string(count(rec->roots, d->self)) + " times in the roots of scene " +
+                  rec->name);
+        }
+        if (d->activeInHierarchy != (parentActive && d->activeSelf))
+            fault("object " + label(d) + " is " + (d->activeInHierarchy ? "active" : "inactive") +
+                  " in the hierarchy against its own flag and its parent's");
+        for (SceneObject c : d->children) {
+            const ObjectData* cd = data(c);
+            if (!cd) fault("object " + label(d) + " lists a destroyed child");
+            else if (cd->parent != d->self) fault("child " + label(cd) + " of " + label(d) + " names another parent");
+        }
+        for (const Component* c : d->components) {
+            if (!c) {
+                fault("object " + label(d) + " lists an empty component");
+                continue;
+            }
+            const std::string what = "component " + c->typeName() + " of " + label(d);
+            if (component(c->handle_) != c) fault(what + " does not resolve through its own handle");
+            if (c->object_ != d->self) fault(what + " names another object");
+            if (c->destroyed_) fault(what + " is marked destroyed but still listed");
+            const bool shouldList = c->awoken_ && c->enabled_ && d->activeInHierarchy;
+            if (c->listed_ != shouldList)
+                fault(what + (c->listed_ ? " runs its steps although it is disabled, inactive or not created"
+                                         : " is enabled on an active object but does not run its steps"));
+        }
+    }
+    for (const auto& rec : scenes_) {
+        for (SceneObject r : rec->roots) {
+            const ObjectData* d = data(r);
+            if (!d) fault("scene " + rec->name + " lists a destroyed root");
+            else if (d->parent) fault("scene " + rec->name + " lists " + label(d) + " as a root but it has a parent");
+            else if (d->scene != rec->id) fault("scene " + rec->name + " lists " + label(d) + " as a root but it belongs to scene " + std::to_string(d->scene));
+        }
+    }
+    const uint32_t usedComponents = components_.capacityUsed();
+    for (uint32_t i = 0; i < usedComponents; ++i) {
+        const Component* c = components_.at(i);
+        if (!c) continue;
+        const ObjectData* d = data(c->object_);
+        if (!d) fault("component " + c->typeName() + " (" + std::to_string(i) + ") lives on a destroyed object");
+        else if (std::find(d->components.begin(), d->components.end(), c) == d->components.end())
+            fault("component " + c->typeName() + " (" + std::to_string(i) + ") is not listed by its object " + label(d));
+    }
+    for (int h = 0; h < 3; ++h) {
+        std::unordered_set<const Component*> seen;
+        for (size_t i = 0; i < hookLists_[h].size(); ++i) {
+            const Component* c = hookLists_[h][i];
+            if (!c) continue;
+            if (!seen.insert(c).second) fault("step list " + std::to_string(h) + " holds a component twice");
+            if (c->hookSlot_[h] != static_cast<int>(i)) fault("step list " + std::to_string(h) + " slot of " + c->typeName() + " is wrong");
+            if (!c->listed_ || c->destroyed_) fault("step list " + std::to_string(h) + " holds " + c->typeName() + " that should not run");
+        }
+    }
+    return report.size() == before;
 }
 
 // --- lifecycle steps ------------------------------------------------------------------------------------
@@ -501,7 +625,8 @@ void World::runStarts() {
 void World::runHook(int hook) {
     auto& list = hookLists_[hook];
     const size_t n = list.size();
-    for (size_t i = 0; i < n; ++i) {
+    ++iterating_;
+    for (size_t i = 0; i < n && i < list.size(); ++i) {
         Component* c = list[i];
         if (!c || !c->started_) continue;
         switch (hook) {
@@ -510,6 +635,7 @@ void World::runHook(int hook) {
             default: c->lateUpdate(); break;
         }
     }
+    --iterating_;
     compactHooks();
 }
 

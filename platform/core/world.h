@@ -82,6 +82,15 @@ public:
     // Unloads the current scene and every surviving object; back to an empty world.
     void reset();
 
+    // --- debug ---------------------------------------------------------------------------------
+    // Heavy whole-world check, for tests and debug runs after loads and destroys: every live
+    // object's parent lists it as a child, every child's parent is the object, parent and child
+    // share a scene, every root is in its scene record, every component's object is live and
+    // lists it, active flags agree with the hierarchy, and the step lists hold only live, listed
+    // components. Appends one line per fault to `report`; true when there is none. Main thread,
+    // while no asynchronous load is building.
+    bool checkConsistency(std::string& report) const;
+
     // --- lifecycle steps, run by the frame loop -------------------------------------------------
     void runStarts();
     void runFixedUpdates();
@@ -102,6 +111,7 @@ private:
     void compactHooks();
     void visit(SceneObject o, const std::function<bool(SceneObject)>& fn) const;
     void runHook(int hook);
+    const SceneRecord* findScene(int id) const;
 
     SlotTable<ObjectData> objects_;
     SlotTable<Component> components_;
@@ -113,12 +123,12 @@ private:
     std::vector<ComponentHandle> startQueue_;
     std::vector<Component*> hookLists_[3];
     bool hooksDirty_[3] = {false, false, false};
-    int iterating_ = 0;
+    int iterating_ = 0;   // > 0 while a step list is being walked: compaction waits
 };
 
 template <class T>
 T* SceneObject::getComponent() const {
-    ObjectData* d = data();
+    ObjectData* d = checked("getComponent");
     if (!d) return nullptr;
     for (Component* c : d->components)
         if (!c->isDestroyed())
@@ -128,6 +138,7 @@ T* SceneObject::getComponent() const {
 
 template <class T>
 T* SceneObject::getComponentInChildren() const {
+    if (!checked("getComponentInChildren")) return nullptr;
     if (T* t = getComponent<T>()) return t;
     for (int i = 0; i < childCount(); ++i)
         if (T* t = child(i).getComponentInChildren<T>()) return t;
@@ -136,7 +147,7 @@ T* SceneObject::getComponentInChildren() const {
 
 template <class T>
 T* SceneObject::addComponent() const {
-    if (!data()) return nullptr;
+    if (!checked("addComponent")) return nullptr;
     const TypeInfo& type = TypeRegistry::instance().add<T>();
     return static_cast<T*>(World::instance().addComponent(*this, std::unique_ptr<Component>(new T()), &type));
 }
