@@ -1,5 +1,7 @@
 #include "platform/core/reflection.h"
 
+#include <mutex>
+
 namespace ll {
 
 const FieldInfo* TypeInfo::field(std::string_view n) const {
@@ -20,25 +22,32 @@ TypeRegistry& TypeRegistry::instance() {
 }
 
 const TypeInfo* TypeRegistry::find(std::string_view name) const {
-    auto it = byName_.find(std::string(name));
+    std::shared_lock lock(mutex_);
+    auto it = byName_.find(name);
     return it == byName_.end() ? nullptr : it->second;
 }
 
 const TypeInfo* TypeRegistry::find(std::type_index t) const {
+    std::shared_lock lock(mutex_);
     auto it = byType_.find(t);
     return it == byType_.end() ? nullptr : it->second;
 }
 
 std::vector<const TypeInfo*> TypeRegistry::all() const {
+    std::shared_lock lock(mutex_);
     std::vector<const TypeInfo*> out;
     for (const auto& t : types_) out.push_back(t.get());
     return out;
 }
 
-void TypeRegistry::insert(std::unique_ptr<TypeInfo> info) {
+const TypeInfo& TypeRegistry::insert(std::unique_ptr<TypeInfo> info) {
+    std::unique_lock lock(mutex_);
+    // reflect() of the type may already have registered it (a base registering a derived type).
+    if (auto it = byType_.find(info->cppType); it != byType_.end()) return *it->second;
     byName_[info->name] = info.get();
     byType_[info->cppType] = info.get();
     types_.push_back(std::move(info));
+    return *types_.back();
 }
 
 } // namespace ll

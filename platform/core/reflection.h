@@ -7,6 +7,7 @@
 #include <limits>
 #include <memory>
 #include <nlohmann/json.hpp>
+#include <shared_mutex>
 #include <string>
 #include <typeindex>
 #include <unordered_map>
@@ -408,6 +409,8 @@ public:
     static TypeRegistry& instance();
 
     // Registers T under T::kTypeName with T::reflect. Registering twice is harmless.
+    // A loader thread looks types up while the main thread may register one (code adding a
+    // component of a type no scene used yet), so the type is published only once complete.
     template <class T>
     const TypeInfo& add() {
         if (const TypeInfo* existing = find(typeid(T))) return *existing;
@@ -418,11 +421,9 @@ public:
         if constexpr (std::is_default_constructible_v<T> && !std::is_abstract_v<T>)
             info->create = [] { return std::unique_ptr<Component>(new T()); };
         info->isInstance = [](const Component* c) { return dynamic_cast<const T*>(c) != nullptr; };
-        TypeInfo& ref = *info;
-        insert(std::move(info));
-        TypeBuilder<T> b(ref);
+        TypeBuilder<T> b(*info);
         T::reflect(b);
-        return ref;
+        return insert(std::move(info));
     }
 
     template <class T>
@@ -432,9 +433,15 @@ public:
     std::vector<const TypeInfo*> all() const;
 
 private:
-    void insert(std::unique_ptr<TypeInfo> info);
+    // Returns the registered entry (an earlier one of the same C++ type wins).
+    const TypeInfo& insert(std::unique_ptr<TypeInfo> info);
+    struct NameHash {
+        using is_transparent = void;
+        size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+    };
+    mutable std::shared_mutex mutex_;
     std::vector<std::unique_ptr<TypeInfo>> types_;
-    std::unordered_map<std::string, TypeInfo*> byName_;
+    std::unordered_map<std::string, TypeInfo*, NameHash, std::equal_to<>> byName_;
     std::unordered_map<std::type_index, TypeInfo*> byType_;
 };
 

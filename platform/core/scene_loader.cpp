@@ -103,9 +103,11 @@ bool checkObject(const Json& o, const std::string& parentPath, const std::string
     return true;
 }
 
+// Keyed by path, valid while the file's text is unchanged. Modification time and size are not
+// enough: file times tick in milliseconds, so a file rewritten at once with the same length (a
+// tool or a test changing one digit) would keep its stale parse.
 struct CacheEntry {
-    std::filesystem::file_time_type mtime;
-    uintmax_t size;
+    std::string text;
     std::shared_ptr<const ParsedScene> scene;
 };
 std::mutex g_cacheMutex;
@@ -128,7 +130,10 @@ struct Pending {
 };
 
 SceneObject buildObject(const Json& o, SceneObject parent, int sceneId, const std::string& parentPath, BuildContext& ctx,
-                        std::vector<Pending>& pending, size_t& built, size_t total, const std::function<void(float)>& progress) {
+                        std::vector<Pending>& pending, size_t& built, size_t total, const std::function<void(float)>& progress,
+                        const std::atomic<bool>* cancelled) {
+    // Checked per object, not per root: a scene may be one root over thousands of objects.
+    if (cancelled && cancelled->load(std::memory_order_relaxed)) return SceneObject();
     World& w = World::instance();
     const std::string name = o["name"].get<std::string>();
     const std::string path = parentPath + "/" + name;
@@ -157,7 +162,7 @@ SceneObject buildObject(const Json& o, SceneObject parent, int sceneId, const st
     ++built;
     if (progress && (built % 64 == 0 || built == total)) progress(static_cast<float>(built) / static_cast<float>(total));
     if (o.contains("children"))
-        for (const Json& c : o["children"]) buildObject(c, obj, sceneId, path, ctx, pending, built, total, progress);
+        for (const Json& c : o["children"]) buildObject(c, obj, sceneId, path, ctx, pending, built, total, progress, cancelled);
     return obj;
 }
 
@@ -193,28 +198,30 @@ std::shared_ptr<const ParsedScene> parseSceneText(const std::string& text, const
 std::shared_ptr<const ParsedScene> parseSceneFile(const std::string& path, std::string& error) {
     namespace fs = std::filesystem;
     std::error_code ec;
-    const auto mtime = fs::last_write_time(path, ec);
-    if (ec) {
-        error = path + ": cannot read the scene file (" + ec.message() + ")";
+    if (!fs::is_regular_file(path, ec)) {
+        error = path + ": cannot read the scene file (" + (ec ? ec.message() : std::string("no such file")) + ")";
         return nullptr;
-    }
-    const auto size = fs::file_size(path, ec);
-    {
-        std::lock_guard lock(g_cacheMutex);
-        auto it = g_cache.find(path);
-        if (it != g_cache.end() && it->second.mtime == mtime && it->second.size == size) return it->second.scene;
     }
     std::ifstream in(path, std::ios::binary);
     if (!in) {
         error = path + ": cannot read the scene file";
         return nullptr;
     }
-    std::stringstream ss;
-    ss << in.rdbuf();
-    auto scene = parseSceneText(ss.str(), path, error);
+    std::string text;
+    {
+        std::ostringstream ss;
+        ss << in.rdbuf();
+        text = std::move(ss).str();
+    }
+    {
+        std::lock_guard lock(g_cacheMutex);
+        auto it = g_cache.find(path);
+        if (it != g_cache.end() && it->second.text == text) return it->second.scene;
+    }
+    auto scene = parseSceneText(text, path, error);
     if (!scene) return nullptr;
     std::lock_guard lock(g_cacheMutex);
-    g_cache[path] = CacheEntry{mtime, size, scene};
+    g_cache[path] = CacheEntry{std::move(text), scene};
     return scene;
 }
 
@@ -225,12 +232,10 @@ bool buildScene(const ParsedScene& scene, int sceneId, std::string& error, const
     pending.reserve(scene.objectCount);
     size_t built = 0;
     const size_t total = std::max<size_t>(1, scene.objectCount);
-    for (const Json& o : scene.doc["objects"]) {
-        if (cancelled && cancelled->load()) {
-            error = scene.file + ": load cancelled";
-            return false;
-        }
-        buildObject(o, SceneObject(), sceneId, "", ctx, pending, built, total, progress);
+    for (const Json& o : scene.doc["objects"]) buildObject(o, SceneObject(), sceneId, "", ctx, pending, built, total, progress, cancelled);
+    if (cancelled && cancelled->load()) {
+        error = scene.file + ": load cancelled";
+        return false;
     }
     // Fields second, so that references may point anywhere in the scene.
     for (const Pending& p : pending) {

@@ -175,7 +175,9 @@ std::shared_ptr<AsyncLoad> SceneManager::loadSceneAsync(const std::string& name)
         if (ok) {
             raw->progress_.store(0.4f);
             ok = buildScene(*parsed, raw->sceneId_, error,
-                            [raw](float f) { raw->progress_.store(0.4f + 0.5f * f); }, &raw->cancelled_);
+                            // Objects take it to 0.85; 0.9 only once the fields are set too,
+                            // so 0.9 always means a complete scene waiting to be swapped in.
+                            [raw](float f) { raw->progress_.store(0.4f + 0.45f * f); }, &raw->cancelled_);
         }
         if (!ok) {
             std::lock_guard lock(raw->errorMutex_);
@@ -228,12 +230,15 @@ void SceneManager::processEndOfFrame() {
         if (!loadSceneNow(name, error)) Log::error("Loading scene '" + name + "' failed: " + error);
     }
     for (size_t i = 0; i < s.asyncLoads.size();) {
-        auto& load = s.asyncLoads[i];
+        // A copy, not a reference into the list: the new scene's creation steps may start
+        // another load, which grows (and may move) the list while this one is installed.
+        std::shared_ptr<AsyncLoad> load = s.asyncLoads[i];
         if (!load->built_.load() || (!load->failed_.load() && !load->allowActivation_.load())) {
             ++i;
             continue;
         }
         if (load->worker_.joinable()) load->worker_.join();
+        s.asyncLoads.erase(s.asyncLoads.begin() + static_cast<long>(i));
         if (load->failed_.load()) {
             Log::error("Loading scene '" + load->name_ + "' failed: " + load->error());
             w.discardScene(load->sceneId_);
@@ -242,7 +247,6 @@ void SceneManager::processEndOfFrame() {
             load->progress_.store(1.0f);
         }
         load->done_.store(true);
-        s.asyncLoads.erase(s.asyncLoads.begin() + static_cast<long>(i));
     }
 }
 

@@ -33,8 +33,8 @@ private:
 };
 
 // Handle of an asynchronous load. Progress runs from 0 to 1: reading and parsing take it to 0.4,
-// building the objects to 0.9, where it stays while the activation hold is set; it is 1 once the
-// new scene is current.
+// building the objects to 0.85 and setting their fields to 0.9, where it stays while the
+// activation hold is set; it is 1 once the new scene is current.
 class AsyncLoad {
 public:
     ~AsyncLoad();
