@@ -20,6 +20,11 @@ std::vector<Running>& routineList() {
     return r;
 }
 
+// The routine being resumed right now. Stopping it from inside itself (its owner's
+// stopAllRoutines) must not destroy the frame that is still running: it is destroyed once it
+// has suspended again.
+TimedRoutine::Handle g_resuming;
+
 bool ownerAlive(const Running& r) {
     Component* c = World::instance().component(r.owner);
     return c == r.ptr && c && !c->isDestroyed();
@@ -57,7 +62,7 @@ void Routines::start(Component* owner, TimedRoutine routine) {
 void Routines::stopAll(const Component* owner) {
     for (auto& r : routineList())
         if (r.ptr == owner && r.handle) {
-            r.handle.destroy();
+            if (r.handle != g_resuming) r.handle.destroy();
             r.handle = {};
         }
 }
@@ -76,16 +81,19 @@ void Routines::resumeDue() {
         }
         if (!ready(r.handle.promise().wait)) continue;
         r.handle.promise().wait = {};
+        g_resuming = r.handle;
         r.handle.resume();
-        if (r.handle.done()) {
-            // The list may have grown; find the entry again by handle.
-            for (auto& e : list)
-                if (e.handle == r.handle) {
-                    e.handle.destroy();
-                    e.handle = {};
-                    break;
-                }
-        }
+        g_resuming = {};
+        // The list may have grown; find the entry again by handle. Gone from it means the
+        // routine stopped itself while running.
+        bool listed = false;
+        for (auto& e : list)
+            if (e.handle == r.handle) {
+                listed = true;
+                if (r.handle.done()) e.handle = {};
+                break;
+            }
+        if (!listed || r.handle.done()) r.handle.destroy();
     }
     std::erase_if(list, [](const Running& r) { return !r.handle; });
 }
