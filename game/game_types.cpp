@@ -1,12 +1,13 @@
 #include "game/game_types.h"
 
+#include "game/ads/AdmobScript.h"
 #include "platform/core/reflection.h"
 
 namespace ll {
 
 void registerGameTypes() {
     auto& r = TypeRegistry::instance();
-    (void)r;
+    r.add<AdmobScript>();
 }
 
 } // namespace ll
