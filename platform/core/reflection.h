@@ -473,3 +473,7 @@ public:                    \
     static constexpr const char* kTypeName = #Name;
 
 } // namespace ll
+
+// SceneObject's component templates (getComponent<T> and friends) are defined in world.h; every
+// component header includes this one, so it brings them along instead of leaving a link error.
+#include "platform/core/world.h"
