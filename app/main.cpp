@@ -1,2 +1,201 @@
+// lifeline: the game, in a window or headless, optionally driven by a scenario script.
+#include <SDL.h>
+
+#include <atomic>
+#include <chrono>
+#include <csignal>
 #include <cstdio>
-int main(int argc, char** argv) { std::puts("lifeline"); return 0; }
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <thread>
+
+#include "app/options.h"
+#include "app/window.h"
+#include "game/ads/AdScenarioCommands.h"
+#include "game/game_types.h"
+#include "platform/ads/sandbox.h"
+#include "platform/audio/audio.h"
+#include "platform/core/scene_manager.h"
+#include "platform/core/world.h"
+#include "platform/host/host.h"
+#include "platform/host/log.h"
+#include "platform/platform_types.h"
+#include "platform/scenario/scenario_runner.h"
+#include "platform/store/progress_store.h"
+#include "platform/time/frame_loop.h"
+#include "platform/ui/ui_events.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+std::atomic<bool> g_interrupted{false};
+extern "C" void onSignal(int) { g_interrupted.store(true); }
+
+// A progress database for one scenario run, removed again when the run ends.
+class TemporaryStore {
+public:
+    ~TemporaryStore() {
+        if (dir_.empty()) return;
+        ll::ProgressStore::instance().close();
+        std::error_code ec;
+        std::filesystem::remove_all(dir_, ec);
+    }
+    bool create(std::string& path, std::string& error) {
+        const char* tmp = std::getenv("TMPDIR");
+        std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/lifeline-scenario-XXXXXX";
+        if (!mkdtemp(pattern.data())) {
+            error = "cannot create a temporary folder from " + pattern;
+            return false;
+        }
+        dir_ = pattern;
+        path = dir_ + "/progress.db";
+        return true;
+    }
+
+private:
+    std::string dir_;
+};
+
+// Keeps a loop to about 60 frames a second when nothing else (vsync) holds it back.
+class FramePacer {
+public:
+    void pace() {
+        const auto next = last_ + std::chrono::microseconds(16666);
+        const auto now = Clock::now();
+        if (now < next) std::this_thread::sleep_until(next);
+        last_ = std::max(now, next);
+    }
+
+private:
+    Clock::time_point last_ = Clock::now();
+};
+
+int fail(const std::string& message) {
+    std::fprintf(stderr, "lifeline: %s\n", message.c_str());
+    return 2;
+}
+
+// Loads the first scene of the build list, as the app starts.
+bool launch(std::string& error) {
+    const ll::BuildEntry* first = ll::SceneManager::buildList().first();
+    if (!first) {
+        error = "the build list has no scene to start with";
+        return false;
+    }
+    return ll::SceneManager::loadSceneNow(first->names.front(), error);
+}
+
+// The game's own loop: real elapsed time per frame until quit, window close or a signal.
+template <class Step>
+void play(Step step) {
+    auto last = Clock::now();
+    FramePacer pacer;
+    while (!ll::Host::quitRequested() && !g_interrupted.load()) {
+        const auto now = Clock::now();
+        const float elapsed = std::chrono::duration<float>(now - last).count();
+        last = now;
+        if (!step(elapsed)) break;
+        pacer.pace();
+    }
+}
+
+void shutdownEngine() {
+    ll::SceneManager::shutdown();
+    ll::World::instance().reset();
+    ll::Audio::shutdown();
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    ll::app::Options options;
+    std::string error;
+    if (!ll::app::parseOptions(argc, argv, options, error)) {
+        std::fprintf(stderr, "lifeline: %s (see lifeline --help)\n", error.c_str());
+        return 2;
+    }
+    if (options.help) {
+        std::fputs(ll::app::usage().c_str(), stdout);
+        return 0;
+    }
+    if (options.version) {
+        std::printf("lifeline %s\n", LL_VERSION);
+        return 0;
+    }
+
+    ll::registerPlatformTypes();
+    ll::registerGameTypes();
+    if (!options.platform.empty()) ll::Host::setDefaultPlatform(options.platform);
+
+    if (!ll::SceneManager::loadBuildList(error)) return fail("broken build list: " + error);
+
+    ll::app::Window window;
+    if (!options.headless && !window.open(error))
+        return fail("no display could be opened (" + error + "); use --headless to run without a window");
+
+    TemporaryStore temporaryStore;
+    std::string storePath = options.store;
+    if (storePath.empty()) {
+        if (!options.script.empty()) {
+            if (!temporaryStore.create(storePath, error)) return fail(error);
+        } else {
+            storePath = ll::ProgressStore::defaultPath();
+        }
+    }
+    ll::ProgressStore::instance().open(storePath);
+
+    window.setBackgroundHook([](bool) {
+        // Progress is written as it changes, so going to the background needs no save; the
+        // level's pause will hook in here.
+    });
+
+    ll::ui::initUi();
+    ll::Audio::init(options.headless);
+    ll::ads::Sandbox::instance().setHeadless(options.headless);
+    ll::registerAdScenarioCommands();
+
+    int status = 0;
+    if (!options.script.empty()) {
+        ll::scenario::RunOptions run;
+        run.windowed = !options.headless;
+        FramePacer pacer;
+        if (!options.headless) {
+            run.frame = [&](float seconds) {
+                if (!window.pumpEvents()) return false;
+                ll::FrameLoop::frame(seconds);
+                window.present();
+                pacer.pace();
+                return true;
+            };
+        }
+        status = ll::scenario::runScenarioFile(options.script, run);
+    } else {
+        std::signal(SIGINT, onSignal);
+        std::signal(SIGTERM, onSignal);
+        if (!launch(error)) {
+            shutdownEngine();
+            return fail("cannot start: " + error);
+        }
+        if (options.headless) {
+            play([](float elapsed) {
+                ll::FrameLoop::frame(elapsed);
+                return true;
+            });
+        } else {
+            ll::Host::setSystemOpen(true);
+            play([&](float elapsed) {
+                if (!window.pumpEvents()) return false;
+                ll::FrameLoop::frame(elapsed);
+                window.present();
+                return true;
+            });
+        }
+    }
+
+    shutdownEngine();
+    window.close();
+    SDL_Quit();
+    return status;
+}

@@ -3,6 +3,7 @@
 #include "platform/audio/audio_source.h"
 #include "platform/core/reflection.h"
 #include "platform/render/camera.h"
+#include "platform/scenario/scenario_probe.h"
 #include "platform/ui/animator.h"
 #include "platform/ui/button.h"
 #include "platform/ui/image.h"
@@ -24,6 +25,7 @@ void registerPlatformTypes() {
     r.add<Slider>();
     r.add<Animator>();
     r.add<AudioSource>();
+    r.add<ScenarioProbe>();
 }
 
 } // namespace ll

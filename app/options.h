@@ -1,0 +1,23 @@
+#pragma once
+// The command line of the lifeline executable. Every option is one row of a table (options.cpp),
+// which also writes --help.
+#include <string>
+
+namespace ll::app {
+
+struct Options {
+    bool headless = false;
+    std::string script;     // --script FILE
+    std::string store;      // --store PATH
+    std::string platform;   // --platform NAME; empty: Desktop
+    bool help = false;
+    bool version = false;
+};
+
+// Parses argv. On a wrong option or a missing or invalid value returns false with `error` naming
+// the option (the caller prints it with a hint to --help and exits with status 2).
+bool parseOptions(int argc, const char* const* argv, Options& out, std::string& error);
+// The --help text.
+std::string usage();
+
+} // namespace ll::app

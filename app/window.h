@@ -1,0 +1,58 @@
+#pragma once
+// The game's window: SDL2 with an OpenGL 3.3 core context (through libepoxy), and the translation
+// of SDL's mouse, touch, keyboard and window events into the engine's input and screen size.
+#include <functional>
+#include <map>
+#include <set>
+#include <string>
+
+#include <SDL.h>
+
+namespace ll::app {
+
+class Window {
+public:
+    static constexpr int kWidth = 1280;
+    static constexpr int kHeight = 720;
+
+    Window() = default;
+    Window(const Window&) = delete;
+    Window& operator=(const Window&) = delete;
+    ~Window();
+
+    // Opens the window and its GL context; false with `error` when no display can be used.
+    bool open(std::string& error);
+    void close();
+
+    // Handles every pending SDL event; false once the window was closed.
+    bool pumpEvents();
+    // Draws the frame (for now the dark backdrop) and shows it.
+    void present();
+
+    // Called when the app goes to the background or loses focus (true) and when it comes back
+    // (false). Held keys and pointers are released before it runs.
+    void setBackgroundHook(std::function<void(bool background)> hook) { backgroundHook_ = std::move(hook); }
+
+private:
+    void updateScreenSize();
+    void handle(const SDL_Event& e);
+    void enterBackground();
+    void leaveBackground();
+    float scaleX() const;
+    float scaleY() const;
+    int fingerId(SDL_FingerID finger);
+
+    SDL_Window* window_ = nullptr;
+    SDL_GLContext context_ = nullptr;
+    bool sdlStarted_ = false;
+    bool closed_ = false;
+    bool background_ = false;
+    int drawableWidth_ = kWidth;
+    int drawableHeight_ = kHeight;
+    bool mouseHeld_ = false;
+    std::map<SDL_FingerID, int> fingers_;   // SDL finger -> our pointer id (1, 2, ...)
+    std::set<std::string> heldKeys_;
+    std::function<void(bool)> backgroundHook_;
+};
+
+} // namespace ll::app

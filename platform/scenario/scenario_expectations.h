@@ -1,0 +1,20 @@
+#pragma once
+// The expectation forms of the scenario language that belong to the engine (objects, texts,
+// buttons, values, time, scenes, the store, the log, UI widgets, sound, quality, host requests).
+// Forms registered by subsystems through scenario_api.h are looked up first.
+#include <string>
+#include <vector>
+
+#include "platform/scenario/scenario_script.h"
+
+namespace ll::scenario {
+
+// Tests the expectation written by `words` (the words after "expect"); fills `expected` and
+// `got` for the failure report. Throws ScenarioError when it cannot be tested (unknown form,
+// malformed arguments, no object where one is needed).
+bool evaluateExpectation(const std::vector<Word>& words, std::string& expected, std::string& got);
+
+// Whether the runner or a subsystem knows the form.
+bool isExpectationForm(const std::string& name);
+
+} // namespace ll::scenario

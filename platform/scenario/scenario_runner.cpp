@@ -1,0 +1,372 @@
+#include "platform/scenario/scenario_runner.h"
+
+#include <chrono>
+#include <climits>
+#include <cmath>
+#include <iostream>
+#include <map>
+#include <sstream>
+#include <thread>
+
+#include "platform/core/scene_manager.h"
+#include "platform/core/world.h"
+#include "platform/host/host.h"
+#include "platform/host/log.h"
+#include "platform/input/input.h"
+#include "platform/render/quality.h"
+#include "platform/scenario/scenario_dump.h"
+#include "platform/scenario/scenario_expectations.h"
+#include "platform/scenario/scenario_script.h"
+#include "platform/scenario/scenario_support.h"
+#include "platform/store/progress_store.h"
+#include "platform/time/frame_loop.h"
+#include "platform/time/routine.h"
+#include "platform/time/scheduler.h"
+#include "platform/time/time.h"
+#include "platform/ui/ui_events.h"
+
+namespace ll::scenario {
+
+void resetEngineState() {
+    SceneManager::shutdown();
+    World::instance().reset();
+    Scheduler::clear();
+    Routines::clear();
+    Time::reset();
+    FrameLoop::reset();
+    Host::reset();
+    Quality::reset();
+    runResets();
+    Log::clearCaptured();
+}
+
+namespace {
+
+using Words = std::vector<Word>;
+using Clock = std::chrono::steady_clock;
+
+// While a scene builds in the background, each frame also gives the worker this much real time.
+constexpr auto kBackgroundPause = std::chrono::milliseconds(1);
+
+class Runner {
+public:
+    Runner(const RunOptions& options) : options_(options), out_(options.out ? *options.out : std::cout) {}
+
+    int run(const Script& script) {
+        script_ = &script;
+        for (const ScriptLine& line : script.lines) {
+            line_ = &line;
+            try {
+                runLine(line.words);
+            } catch (const ScenarioError& e) {
+                report(std::string("error: ") + e.what());
+                return finish(true);
+            }
+        }
+        return finish(false);
+    }
+
+    int failParse(const std::string& file, int lineNumber, const std::string& error) {
+        out_ << file;
+        if (lineNumber > 0) out_ << ":" << lineNumber;
+        out_ << ": error: " << error << "\n";
+        return finish(true);
+    }
+
+private:
+    using Handler = void (Runner::*)(const Words&);
+
+    int finish(bool error) {
+        out_ << passed_ << " passed, " << failed_ << " failed" << std::endl;
+        if (error) return 2;
+        return failed_ > 0 ? 1 : 0;
+    }
+
+    void report(const std::string& text) { out_ << script_->file << ":" << line_->number << ": " << text << std::endl; }
+
+    void runLine(const Words& words) {
+        const std::string& name = words[0].text;
+        if (words[0].quoted) throw ScenarioError("a command name cannot be quoted");
+        // A subsystem may add commands (or take one over) through the shared registry.
+        if (const CommandFn* fn = findCommand(name)) {
+            Args args;
+            for (size_t i = 1; i < words.size(); ++i) args.push_back(words[i].text);
+            (*fn)(args);
+            return;
+        }
+        static const std::map<std::string, Handler> handlers = {
+            {"launch", &Runner::launch},     {"load", &Runner::load},       {"platform", &Runner::platform},
+            {"frames", &Runner::frames},     {"wait", &Runner::wait},       {"until", &Runner::until},
+            {"tap", &Runner::tap},           {"press", &Runner::press},     {"release", &Runner::release},
+            {"key", &Runner::key},           {"pointer", &Runner::pointer}, {"call", &Runner::call},
+            {"set", &Runner::set},           {"store", &Runner::store},     {"expect", &Runner::expect},
+            {"clearlog", &Runner::clearlog}, {"dump", &Runner::dump},       {"echo", &Runner::echo},
+            {"screenshot", &Runner::screenshot},
+        };
+        auto it = handlers.find(name);
+        if (it == handlers.end()) throw ScenarioError("unknown command '" + name + "'");
+        (this->*(it->second))(Words(words.begin() + 1, words.end()));
+    }
+
+    static void arity(const Words& w, size_t min, size_t max, const char* usage) {
+        if (w.size() < min || w.size() > max) throw ScenarioError(std::string("usage: ") + usage);
+    }
+
+    // --- time ------------------------------------------------------------------------------------
+
+    void runFrame() {
+        const bool background = SceneManager::hasPendingLoad();
+        if (options_.frame) {
+            if (!options_.frame(kFrameSeconds)) throw ScenarioError("the window was closed");
+        } else {
+            FrameLoop::frame(kFrameSeconds);
+        }
+        if (background) std::this_thread::sleep_for(kBackgroundPause);
+    }
+
+    void frames(const Words& w) {
+        arity(w, 1, 1, "frames N");
+        const int64_t n = parseInteger(w[0].text, 0, INT32_MAX);
+        for (int64_t i = 0; i < n; ++i) runFrame();
+    }
+
+    void wait(const Words& w) {
+        arity(w, 1, 1, "wait SECONDS");
+        const double s = parseNumber(w[0].text);
+        if (s < 0 || s > 1e6) throw ScenarioError("wait needs 0 to 1000000 seconds, got " + w[0].text);
+        const int64_t n = std::llround(s / kFrameSeconds);
+        for (int64_t i = 0; i < n; ++i) runFrame();
+    }
+
+    void until(const Words& w) {
+        Words condition = w;
+        double limit = kDefaultUntilSeconds;
+        if (condition.size() >= 2 && !condition[condition.size() - 2].quoted && condition[condition.size() - 2].text == "within") {
+            limit = parseNumber(condition.back().text);
+            if (limit < 0 || limit > 1e6) throw ScenarioError("within needs 0 to 1000000 seconds, got " + condition.back().text);
+            condition.resize(condition.size() - 2);
+        }
+        if (condition.empty()) throw ScenarioError("usage: until CONDITION [within SECONDS]");
+        if (!isExpectationForm(condition[0].text)) throw ScenarioError("unknown expectation '" + condition[0].text + "'");
+        const auto started = Clock::now();
+        double frameTime = 0.0;
+        std::string expected, got;
+        for (;;) {
+            bool holds = false;
+            try {
+                holds = evaluateExpectation(condition, expected, got);
+            } catch (const ScenarioError& e) {
+                // What is not there yet may appear (a scene still loading): keep waiting.
+                if (!isNoMatch(e)) throw;
+                expected = condition[0].text + " " + (condition.size() > 1 ? condition[1].text : "");
+                got = e.what();
+            }
+            if (holds) {
+                ++passed_;
+                return;
+            }
+            const double wall = std::chrono::duration<double>(Clock::now() - started).count();
+            // Background work needs real time too: while a load is pending, the wall clock must
+            // also have run out before giving up.
+            if (frameTime >= limit - 1e-9 && (wall >= limit || !SceneManager::hasPendingLoad())) break;
+            runFrame();
+            frameTime += kFrameSeconds;
+        }
+        ++failed_;
+        report("expected " + expected + " within " + number(limit) + " s, got " + got);
+    }
+
+    // --- scenes and the app -------------------------------------------------------------------------
+
+    void launch(const Words& w) {
+        arity(w, 0, 0, "launch");
+        const BuildEntry* first = SceneManager::buildList().first();
+        if (!first) throw ScenarioError("the build list has no scene to launch");
+        std::string error;
+        if (!SceneManager::loadSceneNow(first->names.front(), error)) throw ScenarioError("launch failed: " + error);
+    }
+
+    void load(const Words& w) {
+        arity(w, 1, 1, "load NAME");
+        std::string error;
+        if (!SceneManager::loadSceneNow(w[0].text, error)) throw ScenarioError("cannot load " + w[0].text + ": " + error);
+    }
+
+    void platform(const Words& w) {
+        arity(w, 1, 1, "platform Android|iOS|Desktop");
+        if (!Host::setPlatform(w[0].text)) throw ScenarioError("unknown platform '" + w[0].text + "' (Android, iOS or Desktop)");
+    }
+
+    // --- player input --------------------------------------------------------------------------------
+
+    void tap(const Words& w) {
+        arity(w, 1, 1, "tap SELECTOR");
+        ui::tap(requireSelector(w[0].text));
+    }
+    void press(const Words& w) {
+        arity(w, 1, 1, "press SELECTOR");
+        ui::pressButton(requireSelector(w[0].text));
+    }
+    void release(const Words& w) {
+        arity(w, 1, 1, "release SELECTOR");
+        ui::releaseButton(requireSelector(w[0].text));
+    }
+
+    void key(const Words& w) {
+        arity(w, 2, 2, "key NAME down|up");
+        if (!Input::isKnownKey(w[0].text)) throw ScenarioError("unknown key '" + w[0].text + "'");
+        if (w[1].text != "down" && w[1].text != "up") throw ScenarioError("key " + w[0].text + ": expected down or up, got '" + w[1].text + "'");
+        Input::setKey(w[0].text, w[1].text == "down");
+    }
+
+    void pointer(const Words& w) {
+        arity(w, 3, 3, "pointer X Y down|move|up");
+        const Vec2 p(static_cast<float>(parseNumber(w[0].text)), static_cast<float>(parseNumber(w[1].text)));
+        const std::string& phase = w[2].text;
+        if (phase == "down") Input::pointerDown(Input::kMousePointer, p);
+        else if (phase == "move") Input::pointerMove(Input::kMousePointer, p);
+        else if (phase == "up") Input::pointerUp(Input::kMousePointer, p);
+        else throw ScenarioError("pointer: expected down, move or up, got '" + phase + "'");
+    }
+
+    // --- reaching into the game ------------------------------------------------------------------------
+
+    void call(const Words& w) {
+        arity(w, 1, 2, "call Type.method [ARG]");
+        const std::string& dotted = w[0].text;
+        const size_t dot = dotted.find('.');
+        if (dot == std::string::npos || dot == 0 || dot + 1 == dotted.size())
+            throw ScenarioError("expected Type.method, got '" + dotted + "'");
+        const TypeInfo& type = requireType(dotted.substr(0, dot));
+        const MethodInfo* m = type.method(dotted.substr(dot + 1));
+        if (!m) throw ScenarioError(type.name + " has no method " + dotted.substr(dot + 1));
+        Value arg;
+        const bool given = w.size() > 1;
+        switch (m->arg) {
+        case ArgKind::None:
+            if (given) throw ScenarioError(dotted + " takes no argument");
+            break;
+        case ArgKind::Int:
+            if (!given || w[1].quoted) throw ScenarioError(dotted + " needs an integer argument");
+            arg = parseInteger(w[1].text, INT_MIN, INT_MAX);
+            break;
+        case ArgKind::Float:
+            if (!given || w[1].quoted) throw ScenarioError(dotted + " needs a number argument");
+            arg = parseNumber(w[1].text);
+            break;
+        case ArgKind::String:
+            if (given) arg = w[1].text;
+            break;
+        }
+        Component* c = firstLive(type);
+        if (!c) throw NoMatch("no live " + type.name + " to call " + dotted + " on");
+        m->call(c, arg);
+    }
+
+    void set(const Words& w) {
+        arity(w, 2, 2, "set Type.member VALUE");
+        const Member m = requireMember(w[0].text);
+        if (!m.field->set) throw ScenarioError(m.name + " cannot be set");
+        std::string err;
+        if (!m.field->set(m.component, wordValue(w[1]), err))
+            throw ScenarioError("cannot set " + m.name + " to " + w[1].text + ": " + err);
+    }
+
+    void store(const Words& w) {
+        if (w.empty()) throw ScenarioError("usage: store set|settext|delete|clear ...");
+        ProgressStore& s = ProgressStore::instance();
+        const std::string& op = w[0].text;
+        bool ok = true;
+        if (op == "set") {
+            arity(w, 3, 3, "store set KEY INT");
+            ok = s.setInt(w[1].text, static_cast<int32_t>(parseInteger(w[2].text, INT32_MIN, INT32_MAX)));
+        } else if (op == "settext") {
+            arity(w, 3, 3, "store settext KEY TEXT");
+            ok = s.setText(w[1].text, w[2].text);
+        } else if (op == "delete") {
+            arity(w, 2, 2, "store delete KEY");
+            ok = s.deleteKey(w[1].text);
+        } else if (op == "clear") {
+            arity(w, 1, 1, "store clear");
+            ok = s.deleteAll();
+        } else {
+            throw ScenarioError("unknown store command '" + op + "' (set, settext, delete, clear)");
+        }
+        if (!ok) throw ScenarioError("the progress store refused: store " + op);
+    }
+
+    void expect(const Words& w) {
+        std::string expected, got;
+        if (evaluateExpectation(w, expected, got)) {
+            ++passed_;
+        } else {
+            ++failed_;
+            report("expected " + expected + ", got " + got);
+        }
+    }
+
+    // --- output -------------------------------------------------------------------------------------
+
+    void clearlog(const Words& w) {
+        arity(w, 0, 0, "clearlog");
+        Log::clearCaptured();
+    }
+
+    void dump(const Words& w) {
+        arity(w, 0, 1, "dump [SELECTOR]");
+        out_ << formatDump(w.empty() ? dumpWorld() : dumpObject(requireSelector(w[0].text))) << std::endl;
+    }
+
+    void echo(const Words& w) {
+        std::string text;
+        for (const Word& word : w) text += (text.empty() ? "" : " ") + word.text;
+        out_ << text << std::endl;
+    }
+
+    void screenshot(const Words& w) {
+        arity(w, 1, 1, "screenshot FILE");
+        if (!options_.windowed) {
+            report("note: screenshot " + w[0].text + " skipped: screenshots need a window (run without --headless)");
+            return;
+        }
+        const Host::ScreenshotFn& hook = Host::screenshotHook();
+        if (!hook) throw ScenarioError("screenshot " + w[0].text + ": this build has no renderer that can take screenshots");
+        std::string error;
+        if (!hook(w[0].text, error)) throw ScenarioError("screenshot " + w[0].text + " failed: " + error);
+    }
+
+    RunOptions options_;
+    std::ostream& out_;
+    const Script* script_ = nullptr;
+    const ScriptLine* line_ = nullptr;
+    int passed_ = 0;
+    int failed_ = 0;
+};
+
+int runParsed(bool parsed, const Script& script, const std::string& file, const std::string& error, int errorLine,
+              const RunOptions& options) {
+    Runner runner(options);
+    if (!parsed) return runner.failParse(file, errorLine, error);
+    resetEngineState();
+    return runner.run(script);
+}
+
+} // namespace
+
+int runScenarioFile(const std::string& path, const RunOptions& options) {
+    Script script;
+    std::string error;
+    int errorLine = 0;
+    const bool ok = loadScript(path, script, error, errorLine);
+    return runParsed(ok, script, path, error, errorLine, options);
+}
+
+int runScenarioText(const std::string& text, const std::string& file, const RunOptions& options) {
+    Script script;
+    std::string error;
+    int errorLine = 0;
+    const bool ok = parseScript(text, file, script, error, errorLine);
+    return runParsed(ok, script, file, error, errorLine, options);
+}
+
+} // namespace ll::scenario
