@@ -32,6 +32,7 @@ struct State {
     std::vector<Touch> touches;   // public view of `records`
     std::vector<PointerInput> queue;
     Vec2 lastPosition{0.0f};
+    std::vector<std::pair<std::string, std::function<void()>>> frameSteps;
 };
 
 State& state() {
@@ -226,6 +227,17 @@ void Input::beginFrame() {
         r.pendingBegan = r.pendingEnded = false;
     }
     refreshTouches();
+    for (const auto& [key, step] : s.frameSteps)
+        if (step) step();
+}
+
+void Input::addFrameStep(const std::string& key, std::function<void()> step) {
+    for (auto& [k, f] : state().frameSteps)
+        if (k == key) {
+            f = std::move(step);
+            return;
+        }
+    state().frameSteps.emplace_back(key, std::move(step));
 }
 
 std::vector<PointerInput> Input::takePointerEvents() {

@@ -6,6 +6,7 @@
 // Per-frame edges: a key or pointer that went down or up since the previous beginFrame() reads
 // as down/up "this frame" from that beginFrame() until the next one. The UI's input step calls
 // beginFrame() at the start of each frame's input step, so feed events between frames.
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -70,9 +71,11 @@ public:
     static int touchCount();         // touches held now
 
     // --- frame --------------------------------------------------------------------------------
-    // Rolls the per-frame edges (see above). Device tilt and virtual axes, when added, roll here
-    // too.
+    // Rolls the per-frame edges (see above), then runs the frame steps added below.
     static void beginFrame();
+    // Input that other packages add (device tilt, virtual axes, on-screen sticks) rolls its own
+    // per-frame state here, after the keys and touches; adding a key again replaces its step.
+    static void addFrameStep(const std::string& key, std::function<void()> step);
     // Takes the queued pointer events (the UI's dispatch).
     static std::vector<PointerInput> takePointerEvents();
     // Everything released and forgotten (new scenario).

@@ -7,6 +7,22 @@
 #include "platform/ui/screen.h"
 
 namespace ll {
+namespace {
+std::vector<Canvas*>& canvasList() {
+    static std::vector<Canvas*> list;
+    return list;
+}
+void forget(Canvas* c) { std::erase(canvasList(), c); }
+} // namespace
+
+Canvas::~Canvas() { forget(this); }
+void Canvas::onEnable() {
+    forget(this);
+    canvasList().push_back(this);
+}
+void Canvas::onDisable() { forget(this); }
+
+const std::vector<Canvas*>& ui::activeCanvases() { return canvasList(); }
 
 void Canvas::reflect(TypeBuilder<Canvas>& t) {
     t.field("referenceResolution", &Canvas::referenceResolution)

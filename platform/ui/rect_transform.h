@@ -6,6 +6,7 @@
 // (anchor (0,0) is bottom-left, (1,1) top-right). screenRect() answers in screen pixels with the
 // origin at the top-left and y down, the space of pointer events and of the renderer.
 #include <optional>
+#include <vector>
 
 #include "platform/core/reflection.h"
 #include "platform/ui/enum_field.h"
@@ -48,6 +49,10 @@ public:
 
     static void reflect(TypeBuilder<Canvas>& t);
 
+    ~Canvas() override;
+    void onEnable() override;
+    void onDisable() override;
+
     // Screen pixels per reference pixel for the current screen size.
     float scaleFactor() const;
     // The canvas size in reference pixels (screen size / scale factor).
@@ -84,6 +89,9 @@ struct CanvasRect {
 CanvasRect layoutIn(const CanvasRect& parent, const RectTransform& rt);
 // A canvas rectangle in screen pixels for a canvas of that scale factor.
 Rect toScreen(const CanvasRect& r, float scale);
+
+// Every enabled Canvas on an object active in the hierarchy, in no particular order.
+const std::vector<Canvas*>& activeCanvases();
 
 // The Canvas that an object is drawn on: the nearest one on it or above it; null if none.
 Canvas* canvasOf(SceneObject o);

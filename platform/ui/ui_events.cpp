@@ -40,27 +40,52 @@ struct Visited {
 };
 
 // Depth-first over everything drawn: objects active in the hierarchy under an enabled Canvas.
-void walk(SceneObject o, const Canvas* canvas, const CanvasRect& parentRect, std::vector<Visited>& out) {
+void walk(SceneObject o, const Canvas* canvas, float scale, const CanvasRect& parentRect, std::vector<Visited>& out) {
     if (!o.activeSelf()) return;
     CanvasRect rect = parentRect;
     if (Canvas* c = o.getComponent<Canvas>()) {
         if (!c->enabled()) return;
         canvas = c;
+        scale = c->scaleFactor();
         rect = CanvasRect{Vec2(0.0f), c->size()};
     } else if (canvas) {
         if (const RectTransform* rt = o.getComponent<RectTransform>()) rect = layoutIn(parentRect, *rt);
     }
-    if (canvas) {
-        const float s = canvas->scaleFactor();
-        out.push_back({o, toScreen(rect, s), s, canvas->sortOrder});
-    }
+    if (canvas) out.push_back({o, toScreen(rect, scale), scale, canvas->sortOrder});
     const int n = o.childCount();
-    for (int i = 0; i < n; ++i) walk(o.child(i), canvas, rect, out);
+    for (int i = 0; i < n; ++i) walk(o.child(i), canvas, scale, rect, out);
+}
+
+// Where an object stands in depth-first hierarchy order: root index, then child indices.
+std::vector<int> hierarchyKey(SceneObject o, const std::vector<SceneObject>& roots) {
+    std::vector<int> key;
+    for (SceneObject p = o.parent(); p; o = p, p = p.parent()) {
+        const int n = p.childCount();
+        for (int i = 0; i < n; ++i)
+            if (p.child(i) == o) { key.push_back(i); break; }
+    }
+    key.push_back(static_cast<int>(std::find(roots.begin(), roots.end(), o) - roots.begin()));
+    std::reverse(key.begin(), key.end());
+    return key;
 }
 
 std::vector<Visited> visitAll() {
+    // Only the trees under canvases are walked, not the whole world; a canvas inside another
+    // is walked with its outer one.
+    std::vector<std::pair<std::vector<int>, Canvas*>> tops;
+    std::vector<SceneObject> roots;
+    for (Canvas* c : activeCanvases()) {
+        if (c->isDestroyed() || !c->object().activeInHierarchy()) continue;
+        bool nested = false;
+        for (SceneObject p = c->object().parent(); p && !nested; p = p.parent())
+            if (const Canvas* outer = p.getComponent<Canvas>(); outer && outer->enabled()) nested = true;
+        if (nested) continue;
+        if (roots.empty()) roots = World::instance().roots();
+        tops.emplace_back(hierarchyKey(c->object(), roots), c);
+    }
+    std::sort(tops.begin(), tops.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     std::vector<Visited> out;
-    for (SceneObject r : World::instance().roots()) walk(r, nullptr, CanvasRect{}, out);
+    for (const auto& [key, c] : tops) walk(c->object(), nullptr, 1.0f, CanvasRect{}, out);
     // Higher canvases later; hierarchy order kept within one order.
     std::stable_sort(out.begin(), out.end(), [](const Visited& a, const Visited& b) { return a.sortOrder < b.sortOrder; });
     return out;

@@ -86,5 +86,15 @@ TEST_F(InputTest, TouchesAndThePrimaryPointer) {
     EXPECT_TRUE(Input::takePointerEvents().empty());
 }
 
+TEST_F(InputTest, AddedFrameStepsRunAfterTheEdgesRoll) {
+    std::vector<bool> seen;
+    Input::addFrameStep("test", [&] { seen.push_back(Input::keyDown("W")); });
+    Input::setKey("W", true);
+    frames(2);
+    Input::addFrameStep("test", {});   // replaced by an empty step: no longer runs
+    frames(1);
+    EXPECT_EQ(seen, (std::vector<bool>{true, false}));
+}
+
 } // namespace
 } // namespace ll::test

@@ -102,5 +102,42 @@ TEST_F(LayoutTest, DrawListIsBackToFrontAndSkipsHiddenObjects) {
     EXPECT_EQ(names(), (std::vector<std::string>{"Canvas", "TopBar"}));
 }
 
+TEST(CanvasOrder, HigherSortOrderIsOnTopThenLaterInTheHierarchy) {
+    const char* full = R"({"type":"RectTransform","anchorMin":[0,0],"anchorMax":[1,1],"sizeDelta":[0,0]},{"type":"Button"})";
+    const std::string text = std::string(R"({"objects":[
+      {"name":"Overlay","components":[{"type":"Canvas","sortOrder":1}],"children":[{"name":"A","components":[)") + full + R"(]}]},
+      {"name":"Hud","components":[{"type":"Canvas"}],"children":[{"name":"B","components":[)" + full + R"(]}]},
+      {"name":"Menu","components":[{"type":"Canvas"}],"children":[{"name":"C","components":[)" + full + R"(]},
+        {"name":"Inner","components":[{"type":"Canvas","sortOrder":5}],"children":[{"name":"D","active":false,"components":[)" + full + R"(]}]}]}
+    ]})";
+    registerPlatformTypes();
+    Log::setEcho(false);
+    World::instance().reset();
+    const std::string path = ::testing::TempDir() + "/canvases.json";
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
+    std::string err;
+    ASSERT_TRUE(SceneManager::loadSceneFileNow(path, "Canvases", 1, err)) << err;
+    auto top = [] { return ui::raycast({640, 360}).name(); };
+    EXPECT_EQ(top(), "A");
+    World::instance().findPath("/Overlay").getComponent<Canvas>()->sortOrder = -1;
+    EXPECT_EQ(top(), "C");
+    // A canvas inside another draws with the outer one, in hierarchy order.
+    World::instance().findPath("/Menu/Inner/D").setActive(true);
+    EXPECT_EQ(top(), "D");
+    // With the outer canvas switched off, the inner one stands alone with its own order.
+    World::instance().findPath("/Menu").getComponent<Canvas>()->setEnabled(false);
+    World::instance().findPath("/Overlay").getComponent<Canvas>()->sortOrder = 1;
+    EXPECT_EQ(top(), "D");
+    World::instance().findPath("/Menu").setActive(false);
+    EXPECT_EQ(top(), "A");
+    World::instance().findPath("/Overlay").setActive(false);
+    EXPECT_EQ(top(), "B");
+    World::instance().findPath("/Hud").setActive(false);
+    EXPECT_FALSE(ui::raycast({640, 360}));
+    World::instance().reset();
+    EXPECT_TRUE(ui::activeCanvases().empty());
+    Log::setEcho(true);
+}
+
 } // namespace
 } // namespace ll::test
