@@ -40,6 +40,15 @@ State& state() {
     return s;
 }
 
+// Events nobody takes (no UI installed) must not pile up without end; the oldest go first.
+constexpr size_t kMaxQueuedEvents = 1024;
+
+void enqueue(const PointerInput& e) {
+    auto& q = state().queue;
+    if (q.size() >= kMaxQueuedEvents) q.erase(q.begin(), q.begin() + static_cast<long>(q.size() / 2));
+    q.push_back(e);
+}
+
 void refreshTouches() {
     State& s = state();
     s.touches.clear();
@@ -163,7 +172,7 @@ void Input::pointerDown(int id, Vec2 position) {
     r.pendingBegan = true;
     s.records.push_back(r);
     s.lastPosition = position;
-    s.queue.push_back({id, PointerPhase::Down, position});
+    enqueue({id, PointerPhase::Down, position});
     refreshTouches();
 }
 
@@ -173,7 +182,7 @@ void Input::pointerMove(int id, Vec2 position) {
     if (!r) return;
     r->touch.position = position;
     s.lastPosition = position;
-    s.queue.push_back({id, PointerPhase::Move, position});
+    enqueue({id, PointerPhase::Move, position});
     refreshTouches();
 }
 
@@ -185,7 +194,7 @@ void Input::pointerUp(int id, Vec2 position) {
     r->touch.held = false;
     r->pendingEnded = true;
     s.lastPosition = position;
-    s.queue.push_back({id, PointerPhase::Up, position});
+    enqueue({id, PointerPhase::Up, position});
     refreshTouches();
 }
 

@@ -56,7 +56,8 @@ public:
 
     // --- pointer and touches ----------------------------------------------------------------
     // Feed: a finger (or the mouse as kMousePointer) went down, moved or came up. Each also
-    // queues the event for the UI. A move or up of a pointer that is not down is ignored.
+    // queues the event for the UI (at most 1024 wait; beyond that the oldest are dropped). A move
+    // or up of a pointer that is not down is ignored.
     static void pointerDown(int id, Vec2 position);
     static void pointerMove(int id, Vec2 position);
     static void pointerUp(int id, Vec2 position);

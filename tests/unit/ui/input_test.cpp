@@ -86,6 +86,18 @@ TEST_F(InputTest, TouchesAndThePrimaryPointer) {
     EXPECT_TRUE(Input::takePointerEvents().empty());
 }
 
+TEST_F(InputTest, UntakenPointerEventsDoNotPileUp) {
+    for (int i = 0; i < 3000; ++i) {
+        Input::pointerDown(1, {float(i), 0});
+        Input::pointerUp(1, {float(i), 0});
+    }
+    const auto events = Input::takePointerEvents();
+    EXPECT_LE(events.size(), 1024u);
+    ASSERT_FALSE(events.empty());
+    EXPECT_EQ(events.back().phase, PointerPhase::Up);
+    EXPECT_EQ(events.back().position.x, 2999.0f);
+}
+
 TEST_F(InputTest, AddedFrameStepsRunAfterTheEdgesRoll) {
     std::vector<bool> seen;
     Input::addFrameStep("test", [&] { seen.push_back(Input::keyDown("W")); });
