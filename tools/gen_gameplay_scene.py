@@ -1,0 +1,296 @@
+#!/usr/bin/env python3
+"""Writes content/scenes/Gameplay.json: the gameplay scene's level flow, timer, set-up and UI.
+
+The generated file is committed; the build never runs this script. Run it again after changing
+the layout here:  python3 tools/gen_gameplay_scene.py
+
+Layout is in reference pixels of a 1280x720 canvas (origin bottom-left, y up). During play the
+top-centre banner takes the middle of the top edge and the big banner (300x250) the top-left
+corner behind every panel, so the HUD sits top-right and the panels leave the top-left free.
+"""
+import json
+import os
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+OUT = os.path.join(HERE, "..", "content", "scenes", "Gameplay.json")
+
+GM = "/GameManager"
+
+# Palette (r, g, b, a).
+DIM = [0.0, 0.0, 0.0, 0.6]
+PANEL = [0.09, 0.12, 0.18, 0.94]
+BUTTON = [0.16, 0.45, 0.82, 1.0]
+BUTTON_RED = [0.80, 0.22, 0.20, 1.0]
+BUTTON_GREEN = [0.20, 0.62, 0.30, 1.0]
+BUTTON_GREY = [0.30, 0.33, 0.38, 1.0]
+WHITE = [1.0, 1.0, 1.0, 1.0]
+YELLOW = [1.0, 235 / 255, 4 / 255, 1.0]
+STAR_OFF = [0.22, 0.24, 0.28, 1.0]
+BLACK = [0.0, 0.0, 0.0, 1.0]
+
+
+def rect(anchor_min, anchor_max, pos=(0, 0), size=(0, 0), pivot=(0.5, 0.5)):
+    return {"type": "RectTransform", "anchorMin": list(anchor_min), "anchorMax": list(anchor_max),
+            "pivot": list(pivot), "anchoredPosition": list(pos), "sizeDelta": list(size)}
+
+
+def stretch():
+    return rect((0, 0), (1, 1))
+
+
+def centered(pos, size, anchor=(0.5, 0.5)):
+    return rect(anchor, anchor, pos, size)
+
+
+def image(color, raycast=True):
+    return {"type": "Image", "color": color, "raycastTarget": raycast}
+
+
+def label(text, size=28, color=WHITE, align="MiddleCenter"):
+    return {"type": "TextLabel", "text": text, "fontSize": size, "color": color, "alignment": align}
+
+
+def obj(name, components, children=None, active=True, comment=None):
+    o = {"name": name}
+    if comment:
+        o["comment"] = comment
+    if not active:
+        o["active"] = False
+    o["components"] = components
+    if children:
+        o["children"] = children
+    return o
+
+
+def text_obj(name, text, pos, size, font=28, color=WHITE, align="MiddleCenter", anchor=(0.5, 0.5)):
+    return obj(name, [centered(pos, size, anchor), label(text, font, color, align)])
+
+
+def button(name, caption, method, pos, size=(300, 70), color=BUTTON, anchor=(0.5, 0.5), active=True,
+           children=None, target=GM, type_="GameManager"):
+    kids = [obj("Label", [stretch(), label(caption, 28)])]
+    if children:
+        kids += children
+    return obj(name, [centered(pos, size, anchor), image(color),
+                      {"type": "Button", "onClick": [{"target": target, "type": type_, "method": method}]}],
+               kids, active=active)
+
+
+def panel(name, box_size, box_children, box_pos=(0, 0), active=True):
+    """A full-screen dimmer that swallows touches, with a box in it."""
+    return obj(name, [stretch(), image(DIM)],
+               [obj("Box", [centered(box_pos, box_size), image(PANEL)], box_children)], active=active)
+
+
+def end_panel(name, title, line, buttons):
+    return panel(name, (620, 470), [
+        text_obj("Title", title, (0, 180), (560, 70), font=46),
+        text_obj("Message", line, (0, 100), (560, 70), font=24),
+    ] + buttons, box_pos=(150, -40))
+
+
+def hud():
+    return obj("HUD", [stretch()], [
+        obj("TimeDisplay", [rect((1, 1), (1, 1), (-20, -20), (240, 64), pivot=(1, 1)), image(PANEL, raycast=False),
+                            label("00:00:00", 36)]),
+        button("PauseButton", "II", "pauseGame", (-65, -145), (90, 90), anchor=(1, 1)),
+        button("SettingsButton", "Settings", "Setting", (-190, -145), (140, 90), color=BUTTON_GREY, anchor=(1, 1)),
+    ])
+
+
+def objective_panel():
+    return panel("ObjectivePanel", (860, 460), [
+        text_obj("Title", "Your Mission", (0, 170), (780, 70), font=46, color=YELLOW),
+        text_obj("ObjectiveText", "Drive to the marked destination before the time runs out.", (0, 30),
+                 (780, 210), font=30),
+        button("StartButton", "Start", "readForGame", (0, -165), (320, 80), color=BUTTON_GREEN),
+    ], box_pos=(150, -40))
+
+
+def pause_panel():
+    return panel("PausePanel", (560, 470), [
+        text_obj("Title", "Paused", (0, 180), (500, 70), font=46),
+        button("ResumeButton", "Resume", "resumeGame", (0, 85), color=BUTTON_GREEN),
+        button("RestartButton", "Restart", "restartGame", (0, 0)),
+        button("SettingsButton", "Settings", "Setting", (0, -85), color=BUTTON_GREY),
+        button("MainMenuButton", "Main Menu", "backToMain", (0, -170), color=BUTTON_RED),
+    ], box_pos=(150, -40))
+
+
+def complete_panel():
+    star_slots = []
+    for i in range(3):
+        x = (i - 1) * 120
+        star_slots.append(obj("StarSlot%d" % (i + 1), [centered((x, 0), (100, 100)), image(STAR_OFF, raycast=False)], [
+            obj("Star%d" % (i + 1), [stretch(), image(YELLOW, raycast=False)]),
+        ]))
+    return panel("LevelCompletePanel", (620, 520), [
+        text_obj("Title", "Level Complete", (0, 205), (560, 70), font=46, color=YELLOW),
+        obj("Stars", [centered((0, 105), (380, 110))], star_slots),
+        text_obj("CashText", "Cash Earned 0", (0, 20), (560, 50), font=32),
+        button("NextLevelButton", "Next Level", "nextLevel", (0, -70), color=BUTTON_GREEN),
+        button("RestartButton", "Restart", "restartGame", (0, -150)),
+        button("MainMenuButton", "Main Menu", "backToMain", (0, -225), (300, 60), color=BUTTON_RED),
+    ], box_pos=(150, -40))
+
+
+def settings_panel():
+    def marker(name, pos, active):
+        # A frame around the chosen quality button, drawn under the button.
+        return obj(name, [centered(pos, (166, 86)), image(YELLOW, raycast=False)], active=active)
+
+    medium_button = button("MediumButton", "Medium", "MediumQuality", (0, -95), (150, 70), color=WHITE)
+    medium_button["children"][0]["components"][1]["color"] = BLACK
+    return panel("SettingsPanel", (600, 520), [
+        text_obj("Title", "Settings", (0, 205), (540, 70), font=46),
+        text_obj("MusicCaption", "Music", (-170, 115), (200, 60), font=30, align="MiddleLeft"),
+        button("MusicOnButton", "Music: ON", "SettingMusicOff", (110, 115), (260, 70), color=BUTTON_GREEN),
+        button("MusicOffButton", "Music: OFF", "SettingMusicOn", (110, 115), (260, 70), color=BUTTON_GREY,
+               active=False),
+        text_obj("SoundCaption", "Sound", (-170, 35), (200, 60), font=30, align="MiddleLeft"),
+        button("SoundOffButton", "Sound: ON", "SoundOff", (110, 35), (260, 70), color=BUTTON_GREEN),
+        button("SoundOnButton", "Sound: OFF", "SoundOn", (110, 35), (260, 70), color=BUTTON_GREY, active=False),
+        text_obj("QualityCaption", "Graphics", (0, -35), (540, 34), font=24),
+        marker("LowMarker", (-170, -95), False),
+        marker("HighMarker", (170, -95), True),
+        button("LowButton", "Low", "LowQuality", (-170, -95), (150, 70), color=BUTTON_GREY),
+        medium_button,
+        button("HighButton", "High", "HighQuality", (170, -95), (150, 70), color=BUTTON_GREY),
+        button("BackButton", "Back", "SettingBackBtn", (0, -200), (260, 70), color=BUTTON_RED),
+    ], box_pos=(150, -40), active=False)
+
+
+def loading_overlay():
+    sweep_track = {"target": "/Canvas/LoadingOverlay/Bar/Sweep", "property": "RectTransform.anchoredPosition.x",
+                   "keys": [{"time": 0, "value": -170}, {"time": 0.8, "value": 170}, {"time": 1.6, "value": -170}]}
+    pulse_track = {"target": "/Canvas/LoadingOverlay/LoadingText", "property": "TextLabel.color.a",
+                   "keys": [{"time": 0, "value": 1}, {"time": 0.8, "value": 0.35}, {"time": 1.6, "value": 1}]}
+    return obj("LoadingOverlay", [
+        stretch(), image([0.03, 0.04, 0.07, 1.0]),
+        {"type": "Animator", "states": [{"name": "Loading", "clip": {"length": 1.6, "loop": True,
+                                                                     "tracks": [sweep_track, pulse_track]}}]},
+    ], [
+        text_obj("LoadingText", "Loading...", (0, 40), (600, 80), font=44),
+        obj("Bar", [centered((0, -40), (400, 16)), image(PANEL, raycast=False)], [
+            obj("Sweep", [centered((0, 0), (60, 16)), image(YELLOW, raycast=False)]),
+        ]),
+    ], active=False)
+
+
+def canvas():
+    return obj("Canvas", [{"type": "Canvas", "referenceResolution": [1280, 720], "matchWidthOrHeight": 0.5}], [
+        hud(),
+        # Hides the vehicle's jump to its spawn point; drawn above the HUD, below the panels.
+        obj("BlockOut", [stretch(), image(BLACK)]),
+        objective_panel(),
+        pause_panel(),
+        end_panel("TimesUpPanel", "Time's Up", "The patient could not wait any longer.", [
+            button("RestartButton", "Try Again", "restartGame", (0, -10), color=BUTTON_GREEN),
+            button("MainMenuButton", "Main Menu", "backToMain", (0, -100), color=BUTTON_RED),
+        ]),
+        end_panel("LevelFailedPanel", "Level Failed", "Drive with care: lives depend on you.", [
+            button("RestartButton", "Try Again", "restartGame", (0, -10), color=BUTTON_GREEN),
+            button("MainMenuButton", "Main Menu", "backToMain", (0, -100), color=BUTTON_RED),
+        ]),
+        complete_panel(),
+        settings_panel(),
+        loading_overlay(),
+    ])
+
+
+# Where each level's vehicle starts: the hospital's garage for road levels, the helipad on the
+# hospital roof for the helicopter levels (2 and 4). Rotations in degrees.
+SPAWNS = [
+    ((12, 0.5, -8), (0, 90, 0)),
+    ((12, 0.5, -14), (0, 90, 0)),
+    ((-24, 14.5, 6), (0, 0, 0)),
+    ((12, 0.5, -20), (0, 180, 0)),
+    ((-24, 14.5, 6), (0, 45, 0)),
+    ((18, 0.5, -8), (0, 90, 0)),
+    ((6, 0.5, 4), (0, 270, 0)),
+    ((18, 0.5, -14), (0, 0, 0)),
+    ((18, 0.5, -20), (0, 90, 0)),
+    ((6, 0.5, 10), (0, 270, 0)),
+]
+
+
+def level_setup():
+    spawn_points = [obj("Level%dSpawn" % (i + 1), [], []) for i in range(10)]
+    for o, (p, r) in zip(spawn_points, SPAWNS):
+        o["position"] = list(p)
+        o["rotation"] = list(r)
+    props = [obj("Level%dProps" % (i + 1), [], [], comment="props of level number %d" % i) for i in range(10)]
+    return [
+        obj("SpawnPoints", [], spawn_points),
+        obj("LevelItems", [], props),
+        obj("PlayerHolder", [], [
+            obj("TruckRig", [], [], comment="rescue truck rig, levels 0 1 3 5 7 8"),
+            obj("AmbulanceRig", [], [], comment="ambulance rig, levels 6 9"),
+            obj("HelicopterRig", [], [], comment="helicopter rig, levels 2 4"),
+        ]),
+        obj("PlayerPositionManager", [{
+            "type": "PlayerPositionManager",
+            "playerPositions": ["/SpawnPoints/" + o["name"] for o in spawn_points],
+            "levelItems": ["/LevelItems/" + o["name"] for o in props],
+            "playerHolder": "/PlayerHolder",
+            "blockOut": "/Canvas/BlockOut",
+        }]),
+    ]
+
+
+def game_manager():
+    c = "/Canvas"
+    return obj("GameManager", [{
+        "type": "GameManager",
+        "pauseMenu": c + "/PausePanel",
+        "levelFailedMenu": c + "/LevelFailedPanel",
+        "levelCompleteMenu": c + "/LevelCompletePanel",
+        "timesUp": c + "/TimesUpPanel",
+        "objectiveMenu": c + "/ObjectivePanel",
+        "objText": c + "/ObjectivePanel/Box/ObjectiveText",
+        "mPellion": "levels.json",
+        "mAudioSource": "/BackgroundMusic",
+        "bgMusic": "levelMusic",
+        "animatedLoading": c + "/LoadingOverlay",
+        "onStars": [c + "/LevelCompletePanel/Box/Stars/StarSlot%d/Star%d" % (i, i) for i in (1, 2, 3)],
+        "cashEarn": c + "/LevelCompletePanel/Box/CashText",
+        "mTimeManager": "/LevelTimer",
+        "SettingManu": c + "/SettingsPanel",
+        "backgroundMusic": "/BackgroundMusic",
+        "MusicOnBtn": c + "/SettingsPanel/Box/MusicOnButton",
+        "MusicOffBtn": c + "/SettingsPanel/Box/MusicOffButton",
+        "SoundOnBtn": c + "/SettingsPanel/Box/SoundOnButton",
+        "SoundOffBtn": c + "/SettingsPanel/Box/SoundOffButton",
+        "Low": c + "/SettingsPanel/Box/LowMarker",
+        "Medium": c + "/SettingsPanel/Box/MediumButton",
+        "High": c + "/SettingsPanel/Box/HighMarker",
+    }])
+
+
+def scene():
+    objects = [
+        AD_FACADE,
+        game_manager(),
+        obj("LevelTimer", [{"type": "TimeManager", "mPellion": "levels.json", "mGameManager": "/GameManager",
+                            "timeText": "/Canvas/HUD/TimeDisplay"}]),
+        obj("BackgroundMusic", [{"type": "AudioSource", "clip": "levelMusic", "loop": True, "playOnAwake": False,
+                                 "volume": 0.7}]),
+    ] + level_setup() + [canvas()]
+    return {"comment": "Generated by tools/gen_gameplay_scene.py; edit the script, not this file.",
+            "scene": "Gameplay", "objects": objects}
+
+
+# The ad facade the level asks for banners and full-screen ads; a copy brought by a later load
+# removes itself when one already lives.
+AD_FACADE = obj("AdFacade", [{"type": "AdmobScript"}])
+
+
+def main():
+    with open(OUT, "w") as f:
+        json.dump(scene(), f, indent=1)
+        f.write("\n")
+    print("wrote", os.path.normpath(OUT))
+
+
+if __name__ == "__main__":
+    main()
