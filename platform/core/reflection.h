@@ -191,8 +191,8 @@ struct FieldTraits<SceneObject> {
     static bool fromJson(SceneObject& out, const Json& j, const LoadContext& ctx, std::string& err) {
         if (j.is_null()) { out = SceneObject(); return true; }
         if (!j.is_string()) { err = "expected an object path"; return false; }
-        out = ctx.resolve(j.get<std::string>());
-        if (!out) { err = "no object at path " + j.get<std::string>(); return false; }
+        out = ctx.resolve(j.get_ref<const std::string&>());
+        if (!out) { err = "no object at path " + j.get_ref<const std::string&>(); return false; }
         return true;
     }
     static Json toJson(const SceneObject& v) { return v ? Json(v.path()) : Json(); }
@@ -206,10 +206,11 @@ struct FieldTraits<Ref<T>> {
     static bool fromJson(Ref<T>& out, const Json& j, const LoadContext& ctx, std::string& err) {
         if (j.is_null()) { out = nullptr; return true; }
         if (!j.is_string()) { err = "expected the path of an object with a " + std::string(T::kTypeName); return false; }
-        SceneObject o = ctx.resolve(j.get<std::string>());
-        if (!o) { err = "no object at path " + j.get<std::string>(); return false; }
+        const std::string& path = j.get_ref<const std::string&>();
+        SceneObject o = ctx.resolve(path);
+        if (!o) { err = "no object at path " + path; return false; }
         T* c = o.getComponent<T>();
-        if (!c) { err = "object " + j.get<std::string>() + " has no " + T::kTypeName; return false; }
+        if (!c) { err = "object " + path + " has no " + T::kTypeName; return false; }
         out = c;
         return true;
     }

@@ -28,78 +28,70 @@ std::string lineColumn(const std::string& text, size_t byte) {
 
 const char* const kObjectKeys[] = {"name", "tag", "active", "position", "rotation", "scale", "components", "children", "comment"};
 
-bool checkObject(const Json& o, const std::string& parentPath, const std::string& file, size_t& count, std::string& error) {
-    const std::string where = file + ": " + (parentPath.empty() ? "/" : parentPath + "/");
+// `path` is the object's parent path on entry (appended to and restored): error texts are
+// only composed when there is an error, not for every object checked.
+bool checkObject(const Json& o, std::string& path, const std::string& file, size_t& count, std::string& error) {
+    const size_t mark = path.size();
+    auto fail = [&](const std::string& what) {
+        error = file + ": " + path + ": " + what;
+        return false;
+    };
     if (!o.is_object()) {
-        error = where + "?: an object must be a JSON object";
-        return false;
+        path += "/?";
+        return fail("an object must be a JSON object");
     }
-    if (!o.contains("name") || !o["name"].is_string() || o["name"].get<std::string>().empty()) {
-        error = where + "?: object without a name";
-        return false;
+    const auto nameIt = o.find("name");
+    if (nameIt == o.end() || !nameIt->is_string() || nameIt->get_ref<const std::string&>().empty()) {
+        path += "/?";
+        return fail("object without a name");
     }
-    const std::string name = o["name"].get<std::string>();
-    const std::string path = parentPath + "/" + name;
-    if (name.find('/') != std::string::npos) {
-        error = file + ": " + path + ": object names cannot contain '/'";
-        return false;
-    }
+    const std::string& name = nameIt->get_ref<const std::string&>();
+    path += '/';
+    path += name;
+    if (name.find('/') != std::string::npos) return fail("object names cannot contain '/'");
     for (auto it = o.begin(); it != o.end(); ++it) {
         bool known = false;
         for (const char* k : kObjectKeys) known = known || it.key() == k;
-        if (!known) {
-            error = file + ": " + path + ": unknown key \"" + it.key() + "\"";
-            return false;
-        }
+        if (!known) return fail("unknown key \"" + it.key() + "\"");
     }
-    if (o.contains("tag") && !o["tag"].is_string()) { error = file + ": " + path + ": tag must be a text"; return false; }
-    if (o.contains("active") && !o["active"].is_boolean()) { error = file + ": " + path + ": active must be true or false"; return false; }
+    if (auto t = o.find("tag"); t != o.end() && !t->is_string()) return fail("tag must be a text");
+    if (auto a = o.find("active"); a != o.end() && !a->is_boolean()) return fail("active must be true or false");
     for (const char* k : {"position", "rotation", "scale"}) {
-        if (!o.contains(k)) continue;
-        const Json& v = o[k];
-        bool ok = v.is_array() && v.size() == 3;
-        for (size_t i = 0; ok && i < 3; ++i) ok = v[i].is_number();
-        if (!ok) {
-            error = file + ": " + path + ": " + k + " must be an array of 3 numbers";
-            return false;
-        }
+        const auto v = o.find(k);
+        if (v == o.end()) continue;
+        bool ok = v->is_array() && v->size() == 3;
+        for (size_t i = 0; ok && i < 3; ++i) ok = (*v)[i].is_number();
+        if (!ok) return fail(std::string(k) + " must be an array of 3 numbers");
     }
-    if (o.contains("components")) {
-        const Json& cs = o["components"];
-        if (!cs.is_array()) { error = file + ": " + path + ": components must be an array"; return false; }
-        for (size_t i = 0; i < cs.size(); ++i) {
-            const Json& c = cs[i];
-            if (!c.is_object() || !c.contains("type") || !c["type"].is_string()) {
-                error = file + ": " + path + ": component " + std::to_string(i) + " has no type";
-                return false;
-            }
-            const std::string type = c["type"].get<std::string>();
+    if (const auto cs = o.find("components"); cs != o.end()) {
+        if (!cs->is_array()) return fail("components must be an array");
+        for (size_t i = 0; i < cs->size(); ++i) {
+            const Json& c = (*cs)[i];
+            const auto typeIt = c.is_object() ? c.find("type") : c.end();
+            if (!c.is_object() || typeIt == c.end() || !typeIt->is_string())
+                return fail("component " + std::to_string(i) + " has no type");
+            const std::string& type = typeIt->get_ref<const std::string&>();
             const TypeInfo* t = TypeRegistry::instance().find(type);
-            if (!t || !t->create) {
-                error = file + ": " + path + ": unknown component type " + type;
-                return false;
-            }
+            if (!t || !t->create) return fail("unknown component type " + type);
             for (auto it = c.begin(); it != c.end(); ++it) {
-                if (it.key() == "type" || it.key() == "comment") continue;
-                if (it.key() == "enabled") {
-                    if (!it.value().is_boolean()) { error = file + ": " + path + ": " + type + ".enabled: expected true or false"; return false; }
+                const std::string& key = it.key();
+                if (key == "type" || key == "comment") continue;
+                if (key == "enabled") {
+                    if (!it.value().is_boolean()) return fail(type + ".enabled: expected true or false");
                     continue;
                 }
-                const FieldInfo* f = t->field(it.key());
-                if (!f || !f->inScene || !f->load) {
-                    error = file + ": " + path + ": " + type + "." + it.key() + ": unknown field";
-                    return false;
-                }
+                const FieldInfo* f = t->field(key);
+                if (!f || !f->inScene || !f->load) return fail(type + "." + key + ": unknown field");
             }
         }
     }
     ++count;
-    if (o.contains("children")) {
-        const Json& ch = o["children"];
-        if (!ch.is_array()) { error = file + ": " + path + ": children must be an array"; return false; }
-        for (const Json& c : ch)
+    if (const auto ch = o.find("children"); ch != o.end()) {
+        if (!ch->is_array()) return fail("children must be an array");
+        for (const Json& c : *ch)
             if (!checkObject(c, path, file, count, error)) return false;
     }
+    path.resize(mark);
     return true;
 }
 
@@ -126,44 +118,47 @@ struct Pending {
     Component* component;
     const TypeInfo* type;
     const Json* desc;
-    std::string path;
+    SceneObject object;   // its path is only composed for an error
 };
 
-SceneObject buildObject(const Json& o, SceneObject parent, int sceneId, const std::string& parentPath, BuildContext& ctx,
-                        std::vector<Pending>& pending, size_t& built, size_t total, const std::function<void(float)>& progress,
-                        const std::atomic<bool>* cancelled) {
+Vec3 vec3Of(const Json& o, const char* key, Vec3 def) {
+    const auto v = o.find(key);
+    if (v == o.end()) return def;
+    return Vec3((*v)[0].get<float>(), (*v)[1].get<float>(), (*v)[2].get<float>());
+}
+
+// `path` is the parent's path on entry (appended to and restored).
+void buildObject(const Json& o, SceneObject parent, int sceneId, std::string& path, BuildContext& ctx, std::vector<Pending>& pending,
+                 size_t& built, size_t total, const std::function<void(float)>& progress, const std::atomic<bool>* cancelled) {
     // Checked per object, not per root: a scene may be one root over thousands of objects.
-    if (cancelled && cancelled->load(std::memory_order_relaxed)) return SceneObject();
+    if (cancelled && cancelled->load(std::memory_order_relaxed)) return;
     World& w = World::instance();
-    const std::string name = o["name"].get<std::string>();
-    const std::string path = parentPath + "/" + name;
+    const std::string& name = o.find("name")->get_ref<const std::string&>();
+    const size_t mark = path.size();
+    path += '/';
+    path += name;
     SceneObject obj = w.createObject(name, parent, sceneId);
     ObjectData* d = w.data(obj);
-    if (o.contains("tag")) d->tag = o["tag"].get<std::string>();
-    if (o.contains("active")) d->activeSelf = o["active"].get<bool>();
+    if (auto t = o.find("tag"); t != o.end()) d->tag = t->get_ref<const std::string&>();
+    if (auto a = o.find("active"); a != o.end()) d->activeSelf = a->get<bool>();
     d->activeInHierarchy = false;
-    auto vec = [&](const char* k, Vec3 def) {
-        if (!o.contains(k)) return def;
-        const Json& v = o[k];
-        return Vec3(v[0].get<float>(), v[1].get<float>(), v[2].get<float>());
-    };
-    d->localPosition = vec("position", Vec3(0.0f));
-    d->localRotation = quatFromEulerDegrees(vec("rotation", Vec3(0.0f)));
-    d->localScale = vec("scale", Vec3(1.0f));
+    d->localPosition = vec3Of(o, "position", Vec3(0.0f));
+    d->localRotation = quatFromEulerDegrees(vec3Of(o, "rotation", Vec3(0.0f)));
+    d->localScale = vec3Of(o, "scale", Vec3(1.0f));
     ctx.paths.emplace(path, obj);   // the first of equal sibling names wins, as in lookups
-    if (o.contains("components")) {
-        for (const Json& c : o["components"]) {
-            const TypeInfo* t = TypeRegistry::instance().find(c["type"].get<std::string>());
+    if (auto cs = o.find("components"); cs != o.end()) {
+        for (const Json& c : *cs) {
+            const TypeInfo* t = TypeRegistry::instance().find(c.find("type")->get_ref<const std::string&>());
             Component* comp = w.addComponent(obj, t->create(), t);
-            if (c.contains("enabled")) comp->setEnabled(c["enabled"].get<bool>());
-            pending.push_back({comp, t, &c, path});
+            if (auto e = c.find("enabled"); e != c.end()) comp->setEnabled(e->get<bool>());
+            pending.push_back({comp, t, &c, obj});
         }
     }
     ++built;
     if (progress && (built % 64 == 0 || built == total)) progress(static_cast<float>(built) / static_cast<float>(total));
-    if (o.contains("children"))
-        for (const Json& c : o["children"]) buildObject(c, obj, sceneId, path, ctx, pending, built, total, progress, cancelled);
-    return obj;
+    if (auto ch = o.find("children"); ch != o.end())
+        for (const Json& c : *ch) buildObject(c, obj, sceneId, path, ctx, pending, built, total, progress, cancelled);
+    path.resize(mark);
 }
 
 } // namespace
@@ -190,9 +185,18 @@ std::shared_ptr<const ParsedScene> parseSceneText(const std::string& text, const
             return nullptr;
         }
     }
+    std::string path;
     for (const Json& o : scene->doc["objects"])
-        if (!checkObject(o, "", file, scene->objectCount, error)) return nullptr;
+        if (!checkObject(o, path, file, scene->objectCount, error)) return nullptr;
     return scene;
+}
+
+void clearParsedSceneCache() {
+    std::map<std::string, CacheEntry> gone;
+    {
+        std::lock_guard lock(g_cacheMutex);
+        gone.swap(g_cache);
+    }
 }
 
 std::shared_ptr<const ParsedScene> parseSceneFile(const std::string& path, std::string& error) {
@@ -228,11 +232,13 @@ std::shared_ptr<const ParsedScene> parseSceneFile(const std::string& path, std::
 bool buildScene(const ParsedScene& scene, int sceneId, std::string& error, const std::function<void(float)>& progress,
                 const std::atomic<bool>* cancelled) {
     BuildContext ctx;
+    ctx.paths.reserve(scene.objectCount);
     std::vector<Pending> pending;
     pending.reserve(scene.objectCount);
     size_t built = 0;
     const size_t total = std::max<size_t>(1, scene.objectCount);
-    for (const Json& o : scene.doc["objects"]) buildObject(o, SceneObject(), sceneId, "", ctx, pending, built, total, progress, cancelled);
+    std::string path;
+    for (const Json& o : scene.doc["objects"]) buildObject(o, SceneObject(), sceneId, path, ctx, pending, built, total, progress, cancelled);
     if (cancelled && cancelled->load()) {
         error = scene.file + ": load cancelled";
         return false;
@@ -244,7 +250,7 @@ bool buildScene(const ParsedScene& scene, int sceneId, std::string& error, const
             const FieldInfo* f = p.type->field(it.key());
             std::string why;
             if (!f->load(p.component, it.value(), ctx, why)) {
-                error = scene.file + ": " + p.path + ": " + p.type->name + "." + it.key() + ": " + why;
+                error = scene.file + ": " + p.object.path() + ": " + p.type->name + "." + it.key() + ": " + why;
                 return false;
             }
         }

@@ -29,6 +29,8 @@ struct ParsedScene {
 // Reads and parses a scene file, checking its structure (not yet its references). Parsed files
 // are cached by path while their text is unchanged; the cache is safe to use from a loader thread.
 std::shared_ptr<const ParsedScene> parseSceneFile(const std::string& path, std::string& error);
+// Forgets every cached parse (tools and benchmarks; the memory of large scenes).
+void clearParsedSceneCache();
 // Parses scene text directly (`file` names it in errors).
 std::shared_ptr<const ParsedScene> parseSceneText(const std::string& text, const std::string& file, std::string& error);
 
