@@ -70,6 +70,15 @@ public:
     void awake() override { started() = SceneManager::loadSceneAsync(next); }
 };
 
+// Registered only by code, during a background build (see the churn test).
+class LateType : public Component {
+    LL_COMPONENT(LateType)
+public:
+    int n = 0;
+    static void reflect(TypeBuilder<LateType>& t) { t.field("n", &LateType::n); }
+    void update() override { ++n; }
+};
+
 TimedRoutine awaitLoad(std::shared_ptr<AsyncLoad> load) {
     journal().push_back("wait.begin");
     co_await load;
@@ -281,6 +290,42 @@ TEST_F(AsyncLoadTest, SceneWhoseCreationStartsTheNextLoadChainsToIt) {
     EXPECT_EQ(SceneManager::activeSceneName(), "Final");
     EXPECT_TRUE(worldConsistent());
     ChainLoader::started().reset();
+}
+
+// The main thread keeps creating and destroying objects, adding components and registering a
+// type while the loader builds: slots freed here are reused there, both sides touch the type
+// registry. (Run under ThreadSanitizer as well.)
+TEST_F(AsyncLoadTest, MainThreadChurnWhileTheSceneBuildsInTheBackground) {
+    SceneManager::buildList().add({7, {"Busy"}, sceneFile("async_busy.json", bigSceneText(40, 49, 3))});
+    std::shared_ptr<AsyncLoad> load = SceneManager::loadSceneAsync("Busy");
+    ASSERT_TRUE(load);
+    load->setAllowSceneActivation(false);
+    std::vector<SceneObject> batch;
+    int rounds = 0;
+    bool lateAdded = false;
+    while (load->progress() < 0.9f && rounds < 20000) {
+        for (SceneObject o : batch) o.destroy();
+        batch.clear();
+        for (int i = 0; i < 20; ++i) {
+            SceneObject o = World::instance().createObject("Churn" + std::to_string(i));
+            o.addComponent<Recorder>()->label = "churn";
+            batch.push_back(o);
+        }
+        if (!lateAdded) {
+            lateAdded = batch[0].addComponent<LateType>() != nullptr;
+        }
+        frames(1, 0.0f);
+        ++rounds;
+    }
+    ASSERT_GE(load->progress(), 0.9f);
+    EXPECT_TRUE(lateAdded);
+    EXPECT_TRUE(worldConsistent());
+    load->setAllowSceneActivation(true);
+    frames(1, 0.0f);
+    EXPECT_TRUE(load->isDone());
+    EXPECT_EQ(SceneManager::activeSceneName(), "Busy");
+    EXPECT_EQ(World::instance().liveObjects(), 40u * 50u + 1u);   // the scene and the keeper
+    EXPECT_TRUE(worldConsistent());
 }
 
 TEST_F(AsyncLoadTest, ShutdownStopsABuildInProgressAndDiscardsIt) {

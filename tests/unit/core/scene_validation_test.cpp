@@ -105,13 +105,16 @@ class LoadOnUpdate : public Component {
 public:
     std::string target;
     bool asked = false;
-    bool accepted = false;
+    static bool& accepted() {   // outlives the component, which goes with its scene
+        static bool a = false;
+        return a;
+    }
     static void reflect(TypeBuilder<LoadOnUpdate>& t) { t.field("target", &LoadOnUpdate::target); }
     void update() override {
         if (asked) return;
         asked = true;
         journal().push_back("loader.asks");
-        accepted = SceneManager::loadScene(target);
+        accepted() = SceneManager::loadScene(target);
     }
 };
 
@@ -122,9 +125,10 @@ TEST_F(SceneValidationTest, SynchronousLoadReplacesTheSceneAtTheEndOfTheFrame) {
     SceneObject asker = World::instance().createObject("Asker");
     auto* loader = asker.addComponent<LoadOnUpdate>();
     loader->target = "AlsoNext";
+    LoadOnUpdate::accepted() = false;
     frames(1, 0.0f);   // the loader's first step (no time passes: no fixed steps)
     using Lines = std::vector<std::string>;
-    EXPECT_TRUE(loader->accepted);
+    EXPECT_TRUE(LoadOnUpdate::accepted());
     // Everything of the old scene runs to the end of the frame; then it goes and the new scene
     // is created. Its first step is next frame.
     EXPECT_EQ(journal(), (Lines{"Base.update", "BaseKid.update", "loader.asks", "Base.late", "BaseKid.late", "BaseKid.disable",
