@@ -2,6 +2,8 @@
 
 #include "platform/audio/audio_source.h"
 #include "platform/core/reflection.h"
+#include "platform/physics/collider.h"
+#include "platform/physics/rigid_body.h"
 #include "platform/render/camera.h"
 #include "platform/scenario/scenario_probe.h"
 #include "platform/ui/animator.h"
@@ -26,6 +28,12 @@ void registerPlatformTypes() {
     r.add<Animator>();
     r.add<AudioSource>();
     r.add<ScenarioProbe>();
+    r.add<RigidBody>();
+    r.add<Collider>();
+    r.add<BoxCollider>();
+    r.add<SphereCollider>();
+    r.add<CapsuleCollider>();
+    r.add<MeshCollider>();
 }
 
 } // namespace ll
