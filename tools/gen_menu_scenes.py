@@ -1,0 +1,446 @@
+#!/usr/bin/env python3
+"""Writes the splash scene and the three menu scenes of content/scenes/.
+
+The generated files are committed; the build never runs this script. Run it again after changing
+the layout here:  python3 tools/gen_menu_scenes.py
+
+Scenes (build indices in content/build_list.json):
+  Splash.json     "Splash"                 the studio splash; opens "startMenu" after 4 seconds
+  AllScenes.json  "startMenu", "AllScenes" the menu entered from the splash and from every level:
+                                           its panel switcher opens the panel the level's exit
+                                           asked for (start menu, loading, level selection)
+  StartMenu.json  "StartMenu"              the menu the garage's back button opens: start menu
+  Shop.json       "shop"                   the menu the level selection's garage button opens:
+                                           it opens on the garage
+
+All three menus hold the same four panels, buttons and bindings. They differ in three designer
+choices only:
+  - whether the panel switcher (/MenuManager/PanelSwitcher) is active. Only the menu entered from
+    a level routes by the level's return code; "StartMenu" and "shop" are reached from the menus
+    themselves, where an old return code must not pull the player to another panel. There the
+    switcher's object stays inactive: it never routes, and its buttons still call it;
+  - where the start-menu options sit: on /MenuManager (its first frame runs when the scene opens)
+    or, in "shop", on the start-menu panel (its first frame runs when that panel first shows);
+  - which panel is active as laid out.
+
+Layout is in reference pixels of a 1280x720 canvas (origin bottom-left, y up). The menus' big
+banner (300x250) takes the top-left corner, so titles and buttons keep clear of it.
+"""
+import json
+import os
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+SCENES = os.path.join(HERE, "..", "content", "scenes")
+
+# The studio's own pages, opened by the start menu's link buttons.
+PRIVACY_URL = "https://www.lifelinerescue.games/privacy"
+MORE_GAMES_URL = "https://www.lifelinerescue.games/games"
+SUPPORT_URL = "mailto:support@lifelinerescue.games"
+
+# The scene the loading panel loads.
+GAMEPLAY_SCENE = "Gameplay"
+
+# Palette (r, g, b, a).
+NIGHT = [0.05, 0.08, 0.14, 1.0]
+SKYLINE = [0.09, 0.13, 0.21, 1.0]
+CARD = [0.11, 0.15, 0.23, 1.0]
+DIM = [0.0, 0.0, 0.0, 0.72]
+BOX = [0.10, 0.13, 0.20, 0.97]
+BLUE = [0.16, 0.45, 0.82, 1.0]
+GREEN = [0.18, 0.62, 0.30, 1.0]
+RED = [0.80, 0.20, 0.18, 1.0]
+GREY = [0.30, 0.33, 0.38, 1.0]
+AMBER = [0.95, 0.62, 0.10, 1.0]
+WHITE = [1.0, 1.0, 1.0, 1.0]
+PALE = [0.80, 0.85, 0.92, 1.0]
+YELLOW = [1.0, 0.84, 0.20, 1.0]
+STAR_OFF = [0.28, 0.30, 0.36, 1.0]
+LOCK = [0.03, 0.04, 0.07, 0.82]
+TYRE = [0.06, 0.06, 0.07, 1.0]
+GLASS = [0.55, 0.75, 0.92, 1.0]
+
+# The three truck variants of the carousel (index = the variant the gameplay scene keeps).
+CAROUSEL = [
+    {"name": "City Rescue Truck", "body": [0.85, 0.18, 0.16, 1.0], "stripe": WHITE,
+     "text": "The crew's all-rounder: quick off the line, easy to steer through traffic and roomy "
+             "enough for a full medical team."},
+    {"name": "Heavy Rescue Truck", "body": [0.95, 0.62, 0.10, 1.0], "stripe": [0.15, 0.15, 0.15, 1.0],
+     "text": "Winch, cutters and a reinforced cab. Slower through the corners, but nothing on the "
+             "road pushes it aside."},
+    {"name": "Rapid Response Ambulance", "body": [0.96, 0.96, 0.94, 1.0], "stripe": [0.10, 0.45, 0.85, 1.0],
+     "text": "Light, fast and loud: built to reach the patient first and beat the clock back to "
+             "the hospital."},
+]
+
+# The four vehicles of the showroom: name, price tag, the truck variant its drive button picks.
+SHOWROOM = [
+    {"name": "Street Medic", "price": "5,000", "variant": 2, "body": [0.92, 0.92, 0.90, 1.0]},
+    {"name": "Ladder Unit", "price": "10,000", "variant": 0, "body": [0.78, 0.12, 0.12, 1.0]},
+    {"name": "Tow & Recovery", "price": "15,000", "variant": 1, "body": [0.90, 0.55, 0.08, 1.0]},
+    {"name": "Night Patrol Rescue", "price": "25,000", "variant": 0, "body": [0.12, 0.16, 0.30, 1.0]},
+]
+
+LEVEL_NAMES = ["Morning Call", "Bridge Pile-up", "Market Street", "Harbour Fire", "Rush Hour",
+               "Sky Lift", "Stadium Night", "Flooded Underpass", "Mountain Road", "City Blackout"]
+
+
+# --- building blocks -----------------------------------------------------------------------------
+
+def rect(anchor_min, anchor_max, pos=(0, 0), size=(0, 0), pivot=(0.5, 0.5)):
+    return {"type": "RectTransform", "anchorMin": list(anchor_min), "anchorMax": list(anchor_max),
+            "pivot": list(pivot), "anchoredPosition": list(pos), "sizeDelta": list(size)}
+
+
+def stretch():
+    return rect((0, 0), (1, 1))
+
+
+def at(pos, size, anchor=(0.5, 0.5)):
+    return rect(anchor, anchor, pos, size)
+
+
+def image(color, raycast=False):
+    return {"type": "Image", "color": color, "raycastTarget": raycast}
+
+
+def label(text, size=28, color=WHITE, align="MiddleCenter"):
+    return {"type": "TextLabel", "text": text, "fontSize": size, "color": color, "alignment": align}
+
+
+def obj(name, components, children=None, active=True, comment=None):
+    o = {"name": name}
+    if comment:
+        o["comment"] = comment
+    if not active:
+        o["active"] = False
+    o["components"] = components
+    if children:
+        o["children"] = children
+    return o
+
+
+def text(name, words, pos, size, font=28, color=WHITE, align="MiddleCenter", anchor=(0.5, 0.5)):
+    return obj(name, [at(pos, size, anchor), label(words, font, color, align)])
+
+
+def box(name, pos, size, color, anchor=(0.5, 0.5), children=None, active=True):
+    return obj(name, [at(pos, size, anchor), image(color)], children, active=active)
+
+
+def binding(target, type_, method, arg=None):
+    b = {"target": target, "type": type_, "method": method}
+    if arg is not None:
+        b["arg"] = arg
+    return b
+
+
+def button(name, caption, call, pos, size=(300, 70), color=BLUE, font=30, anchor=(0.5, 0.5),
+           active=True, children=None, interactable=True):
+    comps = [at(pos, size, anchor), image(color, raycast=True), {"type": "Button", "onClick": [call]}]
+    if not interactable:
+        comps[2]["interactable"] = False
+    kids = [obj("Label", [stretch(), label(caption, font)])]
+    return obj(name, comps, kids + (children or []), active=active)
+
+
+def truck(body, stripe, scale=1.0):
+    """A side view of a rescue vehicle from plain shapes: box, cab, window, stripe, wheels."""
+    s = scale
+    return [
+        box("Box", (-40 * s, 10 * s), (240 * s, 100 * s), body),
+        box("Cab", (120 * s, -5 * s), (90 * s, 70 * s), body),
+        box("Window", (135 * s, 10 * s), (50 * s, 30 * s), GLASS),
+        box("Stripe", (-40 * s, 0), (240 * s, 12 * s), stripe),
+        box("Beacon", (100 * s, 36 * s), (30 * s, 12 * s), [0.2, 0.45, 1.0, 1.0]),
+        box("RearWheel", (-100 * s, -45 * s), (44 * s, 44 * s), TYRE),
+        box("FrontWheel", (120 * s, -45 * s), (44 * s, 44 * s), TYRE),
+    ]
+
+
+# --- the splash ------------------------------------------------------------------------------------
+
+def splash_scene():
+    return {
+        "comment": "Generated by tools/gen_menu_scenes.py; edit the script, not this file. "
+                   "The studio splash: four seconds, then the menu.",
+        "objects": [
+            obj("SplashManager", [{"type": "SplashManager"}]),
+            obj("AdmobScript", [{"type": "AdmobScript"}],
+                comment="The ad facade starts here, so that it is ready before the menu's first frame."),
+            obj("Canvas", [{"type": "Canvas", "referenceResolution": [1280, 720], "matchWidthOrHeight": 0.5}], [
+                obj("Background", [stretch(), image(NIGHT)]),
+                obj("Skyline", [rect((0, 0), (1, 0), (0, 90), (0, 180)), image(SKYLINE)]),
+                obj("Stripe", [rect((0, 0.5), (1, 0.5), (0, -70), (0, 10)), image(RED)]),
+                text("Logo", "LIFELINE", (0, 80), (900, 140), font=120),
+                text("Tagline", "City Rescue Driver", (0, -10), (700, 50), font=36, color=YELLOW),
+                text("Studio", "Lifeline Rescue Games", (0, 60), (700, 40), font=24, color=PALE, anchor=(0.5, 0)),
+                text("Loading", "Loading...", (0, 20), (400, 30), font=20, color=PALE, anchor=(0.5, 0)),
+            ]),
+        ],
+    }
+
+
+# --- the menus ---------------------------------------------------------------------------------------
+
+MANAGER = "/MenuManager"
+SWITCHER = "/MenuManager/PanelSwitcher"
+CANVAS = "/Canvas"
+START = CANVAS + "/StartMenuPanel"
+SHOP = CANVAS + "/ShopPanel"
+LEVELS = CANVAS + "/LevelSelectionPanel"
+LOADING = CANVAS + "/LoadingPanel"
+HOLDER = SHOP + "/TruckHolder"
+SHOWROOM_PATH = SHOP + "/Showroom"
+
+
+def panels_of(prefix=""):
+    return {"StartMenuScene": START, "ShopScene": SHOP, "levelSelectionScene": LEVELS, "loadingScene": LOADING}
+
+
+def start_menu_panel(socail_here, options_path, active):
+    def options(method, arg=None):
+        return binding(options_path, "SocailManager", method, arg)
+
+    comps = [stretch()]
+    if socail_here:
+        comps.append(socail_component())
+    return obj("StartMenuPanel", comps, [
+        obj("Background", [stretch(), image(NIGHT, raycast=True)]),
+        obj("Skyline", [rect((0, 0), (1, 0), (0, 80), (0, 160)), image(SKYLINE)]),
+        obj("Stripe", [rect((0, 0.5), (1, 0.5), (0, 118), (0, 8)), image(RED)]),
+        text("Title", "LIFELINE", (100, 250), (820, 120), font=100),
+        text("Tagline", "City Rescue Driver", (100, 165), (700, 50), font=34, color=YELLOW),
+        button("PlayButton", "PLAY", options("gotoShop"), (100, 50), (420, 100), GREEN, font=48),
+        button("GarageButton", "GARAGE", binding(SWITCHER, "GameScenesManager", "goToShop"), (100, -70),
+               (420, 80), BLUE, font=34),
+        button("QuitButton", "QUIT", options("quitGame"), (100, -175), (420, 70), RED, font=30),
+        # The sound is on whenever the start menu opens: the "off" button shows.
+        button("SoundOffButton", "SOUND: ON", options("SoundOff"), (150, 70), (240, 70), GREY, font=26,
+               anchor=(0, 0)),
+        button("SoundOnButton", "SOUND: OFF", options("SoundOn"), (150, 70), (240, 70), GREY, font=26,
+               anchor=(0, 0), active=False),
+        button("GuestButton", "PLAY AS GUEST", options("getUserName"), (150, 160), (240, 60), GREY, font=22,
+               anchor=(0, 0)),
+        button("PrivacyButton", "PRIVACY POLICY", options("openThisLink", PRIVACY_URL), (-160, 200), (260, 60),
+               GREY, font=22, anchor=(1, 0)),
+        button("MoreGamesButton", "MORE GAMES", options("openThisLink", MORE_GAMES_URL), (-160, 130), (260, 60),
+               GREY, font=22, anchor=(1, 0)),
+        button("SupportButton", "CONTACT SUPPORT", options("openThisLink", SUPPORT_URL), (-160, 60), (260, 60),
+               GREY, font=22, anchor=(1, 0)),
+    ], active=active)
+
+
+def socail_component():
+    c = {"type": "SocailManager",
+         "SoundOnBtn": START + "/SoundOnButton", "SoundOffBtn": START + "/SoundOffButton"}
+    c.update(panels_of())
+    return c
+
+
+def carousel():
+    vehicles = []
+    descriptions = []
+    for i, v in enumerate(CAROUSEL):
+        vehicles.append(obj(f"Vehicle{i}", [at((140, 130), (560, 250)), image(CARD)], [
+            text("Name", v["name"], (0, 95), (520, 44), font=32, color=YELLOW),
+            obj("Truck", [at((-20, 5), (400, 140))], truck(v["body"], v["stripe"])),
+            button("SelectButton", "DRIVE THIS", binding(SHOP, "SelectionManager", "vehiclesSelection", i),
+                   (0, -95), (260, 56), GREEN, font=26),
+        ], active=(i == 0)))
+        descriptions.append(text(f"Description{i}", v["text"], (140, -25), (820, 70), font=22, color=PALE)
+                            | ({} if i == 0 else {"active": False}))
+    return obj("TruckHolder", [stretch()], [
+        obj("Vehicles", [stretch()], vehicles),
+        obj("Descriptions", [stretch()], descriptions),
+        button("LeftButton", "<", binding(SHOP, "SelectionManager", "moveLeft"), (-215, 130), (90, 110), BLUE, font=48),
+        button("RightButton", ">", binding(SHOP, "SelectionManager", "moveRight"), (495, 130), (90, 110), BLUE,
+               font=48),
+    ])
+
+
+def showroom():
+    slots = []
+    for i, v in enumerate(SHOWROOM):
+        n = i + 1
+        x = -435 + 290 * i
+        slots.append(obj(f"Slot{n}", [at((x, -235), (270, 170)), image(CARD)], [
+            text("Name", v["name"], (0, 62), (250, 36), font=24, color=WHITE),
+            obj("Truck", [at((0, 12), (200, 60))], truck(v["body"], WHITE, scale=0.38)),
+            box("PriceTag", (-62, -52), (120, 48), [0.08, 0.10, 0.15, 1.0],
+                children=[obj("Label", [stretch(), label(v["price"], 24, YELLOW)])]),
+            button("BuyButton", "BUY", binding(SHOP, "vehicleLockManager", f"unlockVehicle{['ONE', 'TWO', 'Third', 'Forth'][i]}"),
+                   (62, -52), (120, 48), GREEN, font=24),
+            button("PlayButton", "DRIVE", binding(SHOP, "SelectionManager", "vehiclesSelection", v["variant"]),
+                   (0, -52), (240, 48), BLUE, font=24, active=False),
+        ]))
+    return obj("Showroom", [stretch()], [
+        text("Heading", "SHOWROOM", (0, -125), (500, 40), font=26, color=YELLOW),
+    ] + slots)
+
+
+def shop_panel(active):
+    shop_components = [stretch(),
+                       {"type": "vehicleLockManager", "plyerCash": SHOP + "/CashBox/Amount",
+                        "outOfCash": SHOP + "/OutOfCashPanel", "truckHolder": HOLDER,
+                        **{f"buyBTN{n}": f"{SHOWROOM_PATH}/Slot{n}/BuyButton" for n in range(1, 5)},
+                        **{f"playBTN{n}": f"{SHOWROOM_PATH}/Slot{n}/PlayButton" for n in range(1, 5)},
+                        **{f"priceBTN{n}": f"{SHOWROOM_PATH}/Slot{n}/PriceTag" for n in range(1, 5)}},
+                       {"type": "SelectionManager",
+                        "vehicles": [f"{HOLDER}/Vehicles/Vehicle{i}" for i in range(3)],
+                        "descriptions": [f"{HOLDER}/Descriptions/Description{i}" for i in range(3)],
+                        "ShopScene": SHOP, "levelSelectionScene": LEVELS}]
+    return obj("ShopPanel", shop_components, [
+        obj("Background", [stretch(), image(NIGHT, raycast=True)]),
+        text("Title", "GARAGE", (140, 305), (500, 80), font=56),
+        obj("CashBox", [rect((1, 1), (1, 1), (-30, -25), (300, 70), pivot=(1, 1)), image(CARD)], [
+            text("Caption", "CASH", (20, 0), (120, 50), font=24, color=PALE, align="MiddleLeft", anchor=(0, 0.5)),
+            text("Amount", "0", (-20, 0), (180, 50), font=34, color=YELLOW, align="MiddleRight", anchor=(1, 0.5)),
+        ]),
+        carousel(),
+        showroom(),
+        button("BackButton", "BACK", binding(SHOP, "SelectionManager", "backToMain"), (110, 40), (180, 70), GREY,
+               font=28, anchor=(0, 0.5)),
+        obj("OutOfCashPanel", [stretch(), image(DIM, raycast=True)], [
+            box("Box", (0, 0), (640, 330), BOX, children=[
+                text("Title", "NOT ENOUGH CASH", (0, 105), (580, 60), font=44, color=YELLOW),
+                text("Message", "Finish more rescues to earn cash, then come back for this vehicle.",
+                     (0, 20), (560, 80), font=26, color=PALE),
+                button("OkButton", "OK", binding(SHOP, "vehicleLockManager", "backToSelection"), (0, -100),
+                       (240, 70), GREEN, font=30),
+            ]),
+        ], active=False),
+    ], active=active)
+
+
+def level_button(n):
+    """Level number n - 1; levels past the first carry a lock overlay as child 1."""
+    col = (n - 1) % 5
+    row = (n - 1) // 5
+    x = -420 + 210 * col
+    y = 35 - 200 * row
+    stars = obj("Stars", [at((0, -45), (130, 40))], [
+        obj(f"StarSlot{k}", [at((-42 + 42 * (k - 1), 0), (40, 40)), label("★", 34, STAR_OFF)], [
+            obj("Star", [stretch(), label("★", 34, YELLOW)], active=False),
+        ]) for k in range(1, 4)
+    ])
+    kids = [obj("Number", [at((0, 18), (160, 60)), label(str(n), 52)])]
+    if n > 1:
+        kids.append(obj("Lock", [stretch(), image(LOCK)], [
+            text("Caption", "LOCKED", (0, 0), (170, 40), font=26, color=PALE),
+        ]))
+    kids.append(stars)
+    kids.append(text("Name", LEVEL_NAMES[n - 1], (0, -80), (200, 26), font=18, color=PALE))
+    return obj(f"Level{n}Button", [at((x, y), (180, 130)), image(BLUE, raycast=True),
+                                    {"type": "Button", "onClick": [binding(LEVELS, "LevelLockManager", "startLevel", n - 1)]}],
+               kids)
+
+
+def level_selection_panel(active):
+    def stars_of(n):
+        return [f"{LEVELS}/Grid/Level{n}Button/Stars/StarSlot{k}/Star" for k in range(1, 4)]
+
+    words = ["One", "Two", "Three", "Four", "Five", "Six", "Seven", "Eight", "Nine", "Ten"]
+    manager = {"type": "LevelLockManager",
+               **{f"OnStarsLevel{w}": stars_of(i + 1) for i, w in enumerate(words)},
+               "buttons": [f"{LEVELS}/Grid/Level{n}Button" for n in range(2, 11)],
+               "loadingScene": LOADING, "levelSelectionScene": LEVELS, "StartMenuScene": START}
+    return obj("LevelSelectionPanel", [stretch(), manager], [
+        obj("Background", [stretch(), image(NIGHT, raycast=True)]),
+        text("Title", "SELECT LEVEL", (140, 300), (620, 80), font=54),
+        text("Subtitle", "Ten emergencies across the city. Finish a level to open the next one.",
+             (140, 245), (820, 40), font=22, color=PALE),
+        obj("Grid", [at((60, 10), (1100, 440))], [level_button(n) for n in range(1, 11)]),
+        button("BackButton", "BACK", binding(LEVELS, "LevelLockManager", "backToMain"), (-170, 60), (300, 70), GREY,
+               font=28, anchor=(0.5, 0)),
+        button("GarageButton", "GARAGE", binding(LEVELS, "LevelLockManager", "backToShop"), (170, 60), (300, 70),
+               BLUE, font=28, anchor=(0.5, 0)),
+    ], active=active)
+
+
+def loading_panel():
+    manager = {"type": "LoadingManager", "Music": "/MenuMusic", "loadingText": LOADING + "/LoadingText",
+               "LevelName": GAMEPLAY_SCENE, "loadingSlider": LOADING + "/LoadingBar"}
+    return obj("LoadingPanel", [stretch(), manager], [
+        obj("Background", [stretch(), image(NIGHT, raycast=True)]),
+        obj("Stripe", [rect((0, 0.5), (1, 0.5), (0, 95), (0, 8)), image(RED)]),
+        text("Title", "LIFELINE", (0, 170), (800, 110), font=90),
+        text("Tip", "Tip: stay out of the river. A rescue truck does not swim.", (0, 10), (900, 40), font=24,
+             color=PALE),
+        text("LoadingText", "Loading...", (0, -110), (600, 50), font=34, color=YELLOW),
+        obj("LoadingBar", [at((0, -170), (800, 34)), image(CARD),
+                           {"type": "Slider", "minValue": 0, "maxValue": 1, "value": 0,
+                            "fillRect": LOADING + "/LoadingBar/Fill"}], [
+            obj("Fill", [rect((0, 0), (0, 1)), image(AMBER)]),
+        ]),
+    ], active=False)
+
+
+def menu_scene(comment, router_active, socail_on_manager, opens_on):
+    manager_components = [socail_component()] if socail_on_manager else []
+    switcher = obj("PanelSwitcher", [{"type": "GameScenesManager", **panels_of()}], active=router_active,
+                   comment=None if router_active else
+                   "Inactive: this menu is not entered from a level, so it never routes by the level's "
+                   "return code. Its buttons still call it.")
+    options_path = MANAGER if socail_on_manager else START
+    return {
+        "comment": "Generated by tools/gen_menu_scenes.py; edit the script, not this file. " + comment,
+        "objects": [
+            obj("AdmobScript", [{"type": "AdmobScript"}],
+                comment="Every menu carries the ad facade; a copy finding one alive removes itself."),
+            obj("MenuMusic", [{"type": "AudioSource", "clip": "menuMusic", "loop": True, "playOnAwake": True,
+                               "volume": 0.8},
+                              {"type": "MusicManager"}]),
+            obj("MenuManager", manager_components, [switcher]),
+            obj("Canvas", [{"type": "Canvas", "referenceResolution": [1280, 720], "matchWidthOrHeight": 0.5}], [
+                start_menu_panel(not socail_on_manager, options_path, active=(opens_on == "start")),
+                shop_panel(active=(opens_on == "shop")),
+                level_selection_panel(active=False),
+                loading_panel(),
+            ]),
+        ],
+    }
+
+
+def compact(value):
+    return json.dumps(value, ensure_ascii=False, separators=(", ", ": "))
+
+
+def dump_object(o, depth):
+    """One object per block: its own keys and each component on one line, children nested."""
+    pad = "  " * depth
+    lines = [pad + "{ " + ", ".join(f"{compact(k)}: {compact(v)}" for k, v in o.items()
+                                    if k not in ("components", "children"))]
+    parts = []
+    if o.get("components"):
+        parts.append(pad + '  "components": [\n' + ",\n".join(pad + "    " + compact(c) for c in o["components"])
+                     + " ]")
+    if o.get("children"):
+        parts.append(pad + '  "children": [\n' + ",\n".join(dump_object(c, depth + 2) for c in o["children"]) + " ]")
+    if parts:
+        lines[0] += ","
+        return lines[0] + "\n" + ",\n".join(parts) + " }"
+    return lines[0] + " }"
+
+
+def write(name, scene):
+    path = os.path.join(SCENES, name)
+    body = ",\n".join(dump_object(o, 1) for o in scene["objects"])
+    with open(path, "w", encoding="utf-8") as f:
+        f.write("{\n" + f' "comment": {compact(scene["comment"])},\n "objects": [\n' + body + " ]\n}\n")
+
+
+def main():
+    write("Splash.json", splash_scene())
+    write("AllScenes.json", menu_scene(
+        "The menu entered from the splash and from every level; its panel switcher opens the panel the "
+        "level's exit asked for.", router_active=True, socail_on_manager=True, opens_on="start"))
+    write("StartMenu.json", menu_scene(
+        "The menu the garage's back button opens, on the start menu.", router_active=False,
+        socail_on_manager=True, opens_on="start"))
+    write("Shop.json", menu_scene(
+        "The menu the level selection's garage button opens, on the garage.", router_active=False,
+        socail_on_manager=False, opens_on="shop"))
+
+
+if __name__ == "__main__":
+    main()
