@@ -4,6 +4,7 @@
 #include "platform/core/scene_manager.h"
 #include "platform/host/host.h"
 #include "platform/host/log.h"
+#include "platform/input/input.h"
 #include "platform/render/quality.h"
 #include "platform/scenario/scenario_api.h"
 #include "platform/store/progress_store.h"
@@ -21,10 +22,15 @@ void ScenarioProbe::reflect(TypeBuilder<ScenarioProbe>& t) {
         .field("target", &ScenarioProbe::target)
         .field("targets", &ScenarioProbe::targets)
         .field("counterText", &ScenarioProbe::counterText)
+        .field("watchKey", &ScenarioProbe::watchKey)
         .state("updates", &ScenarioProbe::updates)
         .state("elapsed", &ScenarioProbe::elapsed)
+        .state("keyHeld", &ScenarioProbe::keyHeld)
+        .state("keyPresses", &ScenarioProbe::keyPresses)
         .global("totalIncrements", &ScenarioProbe::totalIncrements)
         .property<int>("doubled", [](const ScenarioProbe& p) { return p.count * 2; })
+        .property<std::string>("platform", [](const ScenarioProbe&) { return Host::platform(); })
+        .property<bool>("mobile", [](const ScenarioProbe&) { return Host::isMobile(); })
         .method("increment", &ScenarioProbe::increment)
         .method("add", &ScenarioProbe::add)
         .method("setAmount", &ScenarioProbe::setAmount)
@@ -84,6 +90,10 @@ void ScenarioProbe::start() { Log::info(label + " started"); }
 void ScenarioProbe::update() {
     ++updates;
     elapsed += Time::deltaTime();
+    if (!watchKey.empty()) {
+        keyHeld = Input::key(watchKey);
+        if (Input::keyDown(watchKey)) ++keyPresses;
+    }
 }
 
 } // namespace ll

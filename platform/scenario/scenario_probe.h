@@ -23,10 +23,13 @@ public:
     SceneObject target;
     std::vector<SceneObject> targets;
     Ref<TextLabel> counterText;   // shows "Count N" after every change of `count`
+    std::string watchKey;         // a key name whose state `keyHeld` follows every frame
 
     // Frame steps seen while active, and the scaled seconds they covered.
     int updates = 0;
     float elapsed = 0.0f;
+    bool keyHeld = false;
+    int keyPresses = 0;   // frames in which `watchKey` went down
 
     // Process-wide: increments of every probe since the process (or scenario) began.
     static int totalIncrements;

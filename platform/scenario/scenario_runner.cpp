@@ -158,7 +158,8 @@ private:
             } catch (const ScenarioError& e) {
                 // What is not there yet may appear (a scene still loading): keep waiting.
                 if (!isNoMatch(e)) throw;
-                expected = condition[0].text + " " + (condition.size() > 1 ? condition[1].text : "");
+                expected.clear();
+                for (const Word& word : condition) expected += (expected.empty() ? "" : " ") + (word.quoted ? quote(word.text) : word.text);
                 got = e.what();
             }
             if (holds) {

@@ -44,7 +44,8 @@ void checkWellFormed(const std::string& sel) {
     }
     const FieldInfo* f = type.field(fieldName);
     if (!f) throw ScenarioError(typeName + " has no field " + fieldName);
-    if (!f->objectAt) throw ScenarioError(typeName + "." + fieldName + " does not refer to an object");
+    const bool refers = f->kind == "object" || f->kind == "component" || f->kind == "array";
+    if (!f->objectAt || !refers) throw ScenarioError(typeName + "." + fieldName + " does not refer to an object");
 }
 
 } // namespace

@@ -1,0 +1,167 @@
+// The lifeline executable as a user starts it: options, exit statuses, the missing display, the
+// build list check and where the progress goes.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Result {
+    int status = -1;
+    std::string output;   // stdout and stderr together
+};
+
+std::string shellQuote(const std::string& s) {
+    std::string out = "'";
+    for (char c : s) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return out + "'";
+}
+
+// Runs the game with `args`; `env` is put before it (e.g. "-u DISPLAY FOO=bar" for env(1)).
+Result runGame(const std::vector<std::string>& args, const std::string& env = "") {
+    std::string cmd = "env " + env + " " + shellQuote(LL_LIFELINE_EXE);
+    for (const auto& a : args) cmd += " " + shellQuote(a);
+    cmd += " 2>&1";
+    Result r;
+    FILE* p = popen(cmd.c_str(), "r");
+    if (!p) return r;
+    char buf[4096];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof buf, p)) > 0) r.output.append(buf, n);
+    const int st = pclose(p);
+    r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+    return r;
+}
+
+class CommandLineTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir_ = fs::temp_directory_path() / ("ll-cli-test-" + std::to_string(::getpid()) + "-" +
+                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+    }
+    void TearDown() override {
+        std::error_code ec;
+        fs::remove_all(dir_, ec);
+    }
+    std::string write(const std::string& name, const std::string& text) {
+        const fs::path p = dir_ / name;
+        fs::create_directories(p.parent_path());
+        std::ofstream(p) << text;
+        return p.string();
+    }
+    fs::path dir_;
+};
+
+TEST_F(CommandLineTest, WrongOptionsAreNamedAndExitWithTwo) {
+    struct Case {
+        std::vector<std::string> args;
+        std::string message;
+    };
+    const Case cases[] = {
+        {{"--bogus"}, "unknown option '--bogus'"},
+        {{"-x"}, "unknown option '-x'"},
+        {{"level3"}, "unexpected argument 'level3'"},
+        {{"--script"}, "option --script needs a FILE"},
+        {{"--script", "--headless"}, "option --script needs a FILE"},
+        {{"--store="}, "option --store needs a non-empty path"},
+        {{"--platform", "Windows"}, "option --platform expects Android, iOS or Desktop, got 'Windows'"},
+        {{"--platform=android"}, "option --platform expects Android, iOS or Desktop, got 'android'"},
+        {{"--headless", "--headless"}, "option --headless is given more than once"},
+        {{"--help=yes"}, "option --help takes no value"},
+    };
+    for (const Case& c : cases) {
+        const Result r = runGame(c.args);
+        EXPECT_EQ(r.status, 2) << c.message << "\n" << r.output;
+        EXPECT_NE(r.output.find("lifeline: " + c.message), std::string::npos) << r.output;
+        EXPECT_NE(r.output.find("--help"), std::string::npos) << r.output;
+    }
+}
+
+TEST_F(CommandLineTest, HelpAndVersion) {
+    Result r = runGame({"--version"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.output, std::string("lifeline ") + LL_VERSION + "\n");
+    r = runGame({"--help"});
+    EXPECT_EQ(r.status, 0);
+    for (const char* o : {"--headless", "--script FILE", "--store PATH", "--platform NAME", "--help", "--version"})
+        EXPECT_NE(r.output.find(o), std::string::npos) << o;
+}
+
+TEST_F(CommandLineTest, NoDisplayIsOneClearLine) {
+    const Result r = runGame({"--store", (dir_ / "p.db").string()}, "-u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER");
+    EXPECT_EQ(r.status, 2) << r.output;
+    EXPECT_NE(r.output.find("no display could be opened"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("--headless"), std::string::npos) << r.output;
+    EXPECT_EQ(std::count(r.output.begin(), r.output.end(), '\n'), 1) << r.output;
+}
+
+TEST_F(CommandLineTest, BrokenBuildListNamesFileAndEntry) {
+    write("content/build_list.json", R"({"scenes": [{"index": 0, "names": ["Splash"], "file": "scenes/s.json"},
+                                                   {"index": 1, "names": ["Menu"]}]})");
+    const std::string script = write("s.scenario", "echo hi\n");
+    const Result r = runGame({"--headless", "--script", script}, "LIFELINE_CONTENT=" + shellQuote((dir_ / "content").string()));
+    EXPECT_EQ(r.status, 2) << r.output;
+    EXPECT_NE(r.output.find("build_list.json: entry 1: needs a \"file\""), std::string::npos) << r.output;
+    EXPECT_EQ(r.output.find("hi\n"), std::string::npos) << r.output;
+}
+
+TEST_F(CommandLineTest, MissingScriptIsAnError) {
+    const Result r = runGame({"--headless", "--script", (dir_ / "none.scenario").string()});
+    EXPECT_EQ(r.status, 2) << r.output;
+    EXPECT_NE(r.output.find("none.scenario: error: cannot read the scenario file"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("0 passed, 0 failed"), std::string::npos) << r.output;
+}
+
+TEST_F(CommandLineTest, StoreOptionKeepsProgressAndScenariosOtherwiseStartEmpty) {
+    const std::string db = (dir_ / "sub" / "progress.db").string();
+    const std::string put = write("put.scenario", "expect store seen absent\nstore set seen 4\nstore settext name Ann\n");
+    const std::string check = write("check.scenario", "expect store seen 4\nexpect storetext name \"Ann\"\n");
+    const std::string empty = write("empty.scenario", "expect store seen absent\nexpect storetext name absent\n");
+    const fs::path tmp = dir_ / "tmp";
+    fs::create_directories(tmp);
+    const std::string env = "TMPDIR=" + shellQuote(tmp.string());
+
+    Result r = runGame({"--headless", "--store", db, "--script", put}, env);
+    ASSERT_EQ(r.status, 0) << r.output;
+    r = runGame({"--headless", "--script", check, "--store", db}, env);
+    EXPECT_EQ(r.status, 0) << r.output;
+
+    // Without --store every run has a fresh database of its own, removed afterwards.
+    r = runGame({"--headless", "--script", put}, env);
+    EXPECT_EQ(r.status, 0) << r.output;
+    r = runGame({"--headless", "--script", empty}, env);
+    EXPECT_EQ(r.status, 0) << r.output;
+    EXPECT_TRUE(fs::is_empty(tmp)) << "temporary store left behind";
+}
+
+TEST_F(CommandLineTest, PlatformOptionIsWhatTheGameBelieves) {
+    const std::string script = write("p.scenario",
+                                     "load RunnerTest\nexpect value ScenarioProbe.platform iOS\nexpect value ScenarioProbe.mobile true\n"
+                                     "platform Desktop\nexpect value ScenarioProbe.mobile false\n");
+    const Result r = runGame({"--headless", "--platform", "iOS", "--script", script});
+    EXPECT_EQ(r.status, 0) << r.output;
+    EXPECT_NE(r.output.find("3 passed, 0 failed"), std::string::npos) << r.output;
+}
+
+TEST_F(CommandLineTest, ExitStatusFollowsTheScenario) {
+    const std::string pass = write("pass.scenario", "load RunnerTest\nexpect scene RunnerTest\n");
+    const std::string fail = write("fail.scenario", "load RunnerTest\nexpect scene Elsewhere\n");
+    EXPECT_EQ(runGame({"--headless", "--script", pass}).status, 0);
+    const Result r = runGame({"--headless", "--script", fail});
+    EXPECT_EQ(r.status, 1);
+    const std::string& out = r.output;
+    EXPECT_NE(out.find("fail.scenario:2: expected scene \"Elsewhere\", got \"RunnerTest\""), std::string::npos) << out;
+}
+
+} // namespace
