@@ -31,19 +31,19 @@ constexpr float kDt = 0.02f;
 constexpr float kGravity = 9.81f;
 
 // One world, described once for both runs.
-struct BodySpec {
+struct BodyLayout {
     bool sphere;
     Vec3 size;   // box size, or (diameter, -, -) for a ball
     Vec3 position;
     float mass;
 };
 
-struct WorldSpec {
+struct WorldLayout {
     Vec3 groundSize{200.0f, 1.0f, 200.0f};
-    BodySpec truck{false, Vec3(2.5f, 2.2f, 6.5f), Vec3(0.0f, 1.2f, -12.0f), 2000.0f};
-    BodySpec heli{false, Vec3(2.0f, 2.0f, 7.0f), Vec3(20.0f, 1.1f, 20.0f), 1200.0f};
-    std::vector<BodySpec> crates;
-    WorldSpec() {
+    BodyLayout truck{false, Vec3(2.5f, 2.2f, 6.5f), Vec3(0.0f, 1.2f, -12.0f), 2000.0f};
+    BodyLayout heli{false, Vec3(2.0f, 2.0f, 7.0f), Vec3(20.0f, 1.1f, 20.0f), 1200.0f};
+    std::vector<BodyLayout> crates;
+    WorldLayout() {
         for (int i = 0; i < 40; ++i) {
             const float x = -12.0f + 3.0f * static_cast<float>(i % 8);
             const float z = -6.0f + 3.0f * static_cast<float>(i / 8);
@@ -84,7 +84,7 @@ public:
     }
 };
 
-RigidBody* engineBody(const std::string& name, const BodySpec& b) {
+RigidBody* engineBody(const std::string& name, const BodyLayout& b) {
     SceneObject o = World::instance().createObject(name);
     o.setPosition(b.position);
     if (b.sphere) o.addComponent<SphereCollider>()->radius = b.size.x * 0.5f;
@@ -95,7 +95,7 @@ RigidBody* engineBody(const std::string& name, const BodySpec& b) {
     return rb;
 }
 
-void buildEngineWorld(const WorldSpec& spec) {
+void buildEngineWorld(const WorldLayout& layout) {
     World::instance().reset();
     Time::reset();
     FrameLoop::reset();
@@ -103,21 +103,21 @@ void buildEngineWorld(const WorldSpec& spec) {
     Physics::reset();
     SceneObject ground = World::instance().createObject("Ground");
     ground.setPosition(Vec3(0.0f, -0.5f, 0.0f));
-    ground.addComponent<BoxCollider>()->size = spec.groundSize;
-    RigidBody* truck = engineBody("Truck", spec.truck);
+    ground.addComponent<BoxCollider>()->size = layout.groundSize;
+    RigidBody* truck = engineBody("Truck", layout.truck);
     truck->object().addComponent<BenchTruckDriver>()->body = truck;
-    RigidBody* heli = engineBody("Heli", spec.heli);
+    RigidBody* heli = engineBody("Heli", layout.heli);
     heli->object().addComponent<BenchHeliDriver>()->body = heli;
-    for (size_t i = 0; i < spec.crates.size(); ++i) engineBody("Crate" + std::to_string(i), spec.crates[i]);
+    for (size_t i = 0; i < layout.crates.size(); ++i) engineBody("Crate" + std::to_string(i), layout.crates[i]);
     Physics::bulletWorld();   // built before the clock runs
 }
 
 void BM_PhysicsThroughEngine(benchmark::State& state) {
     Log::setEcho(false);
-    const WorldSpec spec;
+    const WorldLayout layout;
     for (auto _ : state) {
         state.PauseTiming();
-        buildEngineWorld(spec);
+        buildEngineWorld(layout);
         state.ResumeTiming();
         for (int i = 0; i < kSteps; ++i) FrameLoop::frame(kDt);
         state.PauseTiming();
@@ -141,7 +141,7 @@ struct BareWorld {
     btRigidBody* truck = nullptr;
     btRigidBody* heli = nullptr;
 
-    btRigidBody* add(const BodySpec& b) {
+    btRigidBody* add(const BodyLayout& b) {
         if (b.sphere) shapes.push_back(std::make_unique<btSphereShape>(b.size.x * 0.5f));
         else shapes.push_back(std::make_unique<btBoxShape>(toBt(b.size * 0.5f)));
         btVector3 inertia;
@@ -156,10 +156,10 @@ struct BareWorld {
         return raw;
     }
 
-    explicit BareWorld(const WorldSpec& spec) {
+    explicit BareWorld(const WorldLayout& layout) {
         world.setGravity(btVector3(0, -kGravity, 0));
         world.setForceUpdateAllAabbs(false);
-        shapes.push_back(std::make_unique<btBoxShape>(toBt(spec.groundSize * 0.5f)));
+        shapes.push_back(std::make_unique<btBoxShape>(toBt(layout.groundSize * 0.5f)));
         auto ground = std::make_unique<btCollisionObject>();
         ground->setCollisionShape(shapes.back().get());
         ground->setWorldTransform(btTransform(btQuaternion::getIdentity(), btVector3(0, -0.5f, 0)));
@@ -167,9 +167,9 @@ struct BareWorld {
         ground->forceActivationState(ISLAND_SLEEPING);
         world.updateSingleAabb(ground.get());
         objects.push_back(std::move(ground));
-        truck = add(spec.truck);
-        heli = add(spec.heli);
-        for (const BodySpec& b : spec.crates) add(b);
+        truck = add(layout.truck);
+        heli = add(layout.heli);
+        for (const BodyLayout& b : layout.crates) add(b);
     }
     ~BareWorld() {
         for (int i = world.getNumCollisionObjects() - 1; i >= 0; --i) {
@@ -195,10 +195,10 @@ struct BareWorld {
 };
 
 void BM_PhysicsBareBullet(benchmark::State& state) {
-    const WorldSpec spec;
+    const WorldLayout layout;
     for (auto _ : state) {
         state.PauseTiming();
-        auto bare = std::make_unique<BareWorld>(spec);
+        auto bare = std::make_unique<BareWorld>(layout);
         state.ResumeTiming();
         for (int i = 0; i < kSteps; ++i) bare->step();
         state.PauseTiming();
@@ -213,18 +213,18 @@ void BM_PhysicsBareBullet(benchmark::State& state) {
 // time reported is the engine's, the counters give both and their ratio.
 void BM_PhysicsSideBySide(benchmark::State& state) {
     Log::setEcho(false);
-    const WorldSpec spec;
+    const WorldLayout layout;
     double bareSeconds = 0, engineSeconds = 0;
     Vec3 bareTruck(0.0f), engineTruck(0.0f);
     for (auto _ : state) {
         {
-            auto bare = std::make_unique<BareWorld>(spec);
+            auto bare = std::make_unique<BareWorld>(layout);
             const auto t0 = std::chrono::steady_clock::now();
             for (int i = 0; i < kSteps; ++i) bare->step();
             bareSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
             bareTruck = toVec(bare->truck->getWorldTransform().getOrigin());
         }
-        buildEngineWorld(spec);
+        buildEngineWorld(layout);
         const auto t0 = std::chrono::steady_clock::now();
         for (int i = 0; i < kSteps; ++i) FrameLoop::frame(kDt);
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();

@@ -5,8 +5,8 @@
 // leaves it (onTriggerEnter / onTriggerExit on both sides).
 //
 // The shape is built from the fields and the object's scale when the collider is enabled. Code
-// that changes a shape field, the scale or the offset of a child collider within its body at run
-// time calls refresh().
+// that changes a shape field, the scale, the offset of a child collider within its body, or moves
+// a collider under another parent at run time calls refresh().
 #include <memory>
 #include <string>
 #include <vector>

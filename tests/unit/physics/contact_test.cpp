@@ -119,6 +119,42 @@ TEST_F(ContactTest, CollisionsBeginAndEndWithPointNormalAndRelativeVelocity) {
     EXPECT_EQ(groundProbe->records[1].contact.collider, ball);
 }
 
+TEST_F(ContactTest, AKinematicWalkerRunsIntoTheTruckAndCrossesTriggersButNotWalls) {
+    // Pedestrians are kinematic bodies that code walks about.
+    SceneObject walker = object("Walker", Vec3(-6.0f, 1.0f, 3.0f));
+    walker.setTag("Pedestrain");
+    walker.addComponent<CapsuleCollider>();
+    RigidBody* legs = addBody(walker);
+    legs->isKinematic = true;
+    ContactProbe* walkerProbe = probe(walker);
+    SceneObject wall = object("Wall", Vec3(0.0f, 1.0f, 8.0f));
+    addBox(wall, Vec3(6.0f, 2.0f, 1.0f));
+    // Towards the truck, 4 cm a step.
+    for (int i = 0; i < 80 && truckProbe->count("collisionEnter") == 0; ++i) {
+        legs->movePosition(walker.position() + Vec3(0.0f, 0.0f, -0.04f));
+        steps(1);
+    }
+    ASSERT_EQ(truckProbe->count("collisionEnter"), 1);
+    EXPECT_EQ(truckProbe->first("collisionEnter")->contact.object(), walker);
+    EXPECT_EQ(truckProbe->first("collisionEnter")->contact.object().tag(), "Pedestrain");
+    EXPECT_EQ(walkerProbe->first("collisionEnter")->contact.collider, hull);
+
+    // Through the goal volume and into the wall: the volume reports, the static wall does not.
+    walkerProbe->records.clear();
+    legs->teleport(Vec3(0.0f, 1.0f, 5.0f));
+    for (int i = 0; i < 200; ++i) {
+        legs->movePosition(walker.position() + Vec3(0.0f, 0.0f, -0.05f));
+        steps(1);
+    }
+    for (int i = 0; i < 300; ++i) {
+        legs->movePosition(walker.position() + Vec3(0.0f, 0.0f, 0.05f));
+        steps(1);
+    }
+    EXPECT_EQ(walkerProbe->count("triggerEnter"), 2);
+    EXPECT_EQ(walkerProbe->count("collisionEnter"), 0);
+    EXPECT_GT(walker.position().z, 8.0f);   // walked through the wall: nothing stops a kinematic body
+}
+
 TEST_F(ContactTest, EachColliderPairEndsOnItsOwn) {
     // Resting across two blocks, then one block is taken away: one contact ends, one remains.
     goal.setActive(false);
