@@ -33,6 +33,10 @@ struct State {
     std::priority_queue<Entry*, std::vector<Entry*>, Later> queue;
     std::vector<Entry*> live;   // same entries, for cancel and lookups
     uint64_t seq = 0;
+    // Calls still pending when the process ends are freed with it.
+    ~State() {
+        for (Entry* e : live) delete e;
+    }
 };
 
 State& state() {
