@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <fstream>
 #include <limits>
+#include <unistd.h>
 
 #include "game/ads/AdmobScript.h"
 #include "game/progress/ProgressKeys.h"
