@@ -99,24 +99,21 @@ void LevelLockManager::lockUnlock() {
     for (size_t i = 0; i < levelLocks.size(); ++i) {
         const std::string field = "buttons[" + std::to_string(i) + "]";
         SceneObject button = i < buttons.size() ? buttons[i] : SceneObject();
-        if (!button) {
-            MenuPanels::reportMissing(*this, field);
-            continue;
-        }
         if (levelLocks[i] != 0) {
-            // Open: the lock overlay goes.
-            SceneObject lock = button.childCount() > 1 ? button.child(1) : SceneObject();
+            // Open: the lock overlay goes; the button stays pressable.
+            SceneObject lock = button && button.childCount() > 1 ? button.child(1) : SceneObject();
             if (lock)
                 lock.destroy();
             else
-                MenuPanels::reportMissing(*this, field + " lock overlay (child 1)");
+                MenuPanels::reportMissing(*this, field + (button ? " lock overlay (child 1)" : ""));
             continue;
         }
         Log::info(kLockedLogText + std::to_string(levelLocks[i]));
-        if (auto* widget = button.getComponent<Button>())
+        Button* widget = button ? button.getComponent<Button>() : nullptr;
+        if (widget)
             widget->interactable = false;
         else
-            MenuPanels::reportMissing(*this, field + " Button");
+            MenuPanels::reportMissing(*this, field + (button ? " Button" : ""));
     }
 }
 
