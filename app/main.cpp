@@ -20,6 +20,8 @@
 #include "platform/core/world.h"
 #include "platform/host/host.h"
 #include "platform/host/log.h"
+#include "platform/physics/physics.h"
+#include "platform/physics/physics_scenario.h"
 #include "platform/platform_types.h"
 #include "platform/scenario/scenario_runner.h"
 #include "platform/store/progress_store.h"
@@ -152,6 +154,8 @@ int main(int argc, char** argv) {
     });
 
     ll::ui::initUi();
+    ll::Physics::init();
+    ll::registerPhysicsScenarioCommands();
     ll::Audio::init(options.headless);
     ll::ads::Sandbox::instance().setHeadless(options.headless);
     ll::registerAdScenarioCommands();
