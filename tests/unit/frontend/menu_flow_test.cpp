@@ -6,7 +6,9 @@
 #include <chrono>
 #include <fstream>
 #include <memory>
+#include <filesystem>
 #include <string>
+#include <unistd.h>
 #include <thread>
 
 #include "game/ads/AdmobScript.h"
@@ -26,6 +28,13 @@
 
 namespace ll::test {
 namespace {
+
+// Files of this test process only: CTest runs the tests of this binary side by side.
+std::string scratchDir() { return ::testing::TempDir() + "/ll_menu_" + std::to_string(getpid()); }
+std::string scratch(const std::string& file) {
+    std::filesystem::create_directories(scratchDir());
+    return scratchDir() + "/" + file;
+}
 
 const char* kPanels = R"(
   { "name": "Canvas", "children": [
@@ -51,7 +60,7 @@ protected:
         WorldTest::SetUp();
         registerPlatformTypes();
         registerGameTypes();
-        ProgressStore::instance().open(::testing::TempDir() + "/menu_flow_test.db");
+        ProgressStore::instance().open(scratch("progress.db"));
         ProgressStore::instance().deleteAll();
         GameManager::Scene = 0;
         MusicManager::instance = nullptr;
@@ -63,6 +72,7 @@ protected:
         GameManager::Scene = 0;
         MusicManager::instance = nullptr;
         ProgressStore::instance().close();
+        std::filesystem::remove_all(scratchDir());
         AudioListener::setVolume(1.0f);
         Time::setTimeScale(1.0f);
         WorldTest::TearDown();
@@ -71,7 +81,7 @@ protected:
         SceneManager::loadBuildList(err);
     }
     static std::string writeScene(const std::string& name, const std::string& text) {
-        const std::string path = ::testing::TempDir() + "/" + name + ".json";
+        const std::string path = scratch(name + ".json");
         std::ofstream(path) << text;
         return path;
     }

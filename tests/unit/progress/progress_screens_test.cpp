@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <filesystem>
 #include <string>
+#include <unistd.h>
 
 #include "game/controls/TruckSwitchManager.h"
 #include "game/game_types.h"
@@ -22,13 +24,20 @@
 namespace ll::test {
 namespace {
 
+// Files of this test process only: CTest runs the tests of this binary side by side.
+std::string scratchDir() { return ::testing::TempDir() + "/ll_screens_" + std::to_string(getpid()); }
+std::string scratch(const std::string& file) {
+    std::filesystem::create_directories(scratchDir());
+    return scratchDir() + "/" + file;
+}
+
 class ScreensTest : public WorldTest {
 protected:
     void SetUp() override {
         WorldTest::SetUp();
         registerPlatformTypes();
         registerGameTypes();
-        ProgressStore::instance().open(::testing::TempDir() + "/progress_screens_test.db");
+        ProgressStore::instance().open(scratch("progress.db"));
         ProgressStore::instance().deleteAll();
         GameManager::PLAYER_CASH = 0;
         TruckSwitchManager::SELECTED_TRUCK = 0;
@@ -36,13 +45,14 @@ protected:
     void TearDown() override {
         ProgressStore::instance().setWriteFailureForTesting(false);
         ProgressStore::instance().close();
+        std::filesystem::remove_all(scratchDir());
         GameManager::PLAYER_CASH = 0;
         TruckSwitchManager::SELECTED_TRUCK = 0;
         Time::setTimeScale(1.0f);
         WorldTest::TearDown();
     }
     static void loadText(const std::string& text) {
-        const std::string path = ::testing::TempDir() + "/progress_screen.json";
+        const std::string path = scratch("screen.json");
         std::ofstream(path) << text;
         std::string err;
         ASSERT_TRUE(SceneManager::loadSceneFileNow(path, "Menu", 1, err)) << err;
