@@ -55,7 +55,7 @@ WHITE = [1.0, 1.0, 1.0, 1.0]
 PALE = [0.80, 0.85, 0.92, 1.0]
 YELLOW = [1.0, 0.84, 0.20, 1.0]
 STAR_OFF = [0.28, 0.30, 0.36, 1.0]
-LOCK = [0.03, 0.04, 0.07, 0.82]
+LOCK = [0.13, 0.16, 0.22, 1.0]
 TYRE = [0.06, 0.06, 0.07, 1.0]
 GLASS = [0.55, 0.75, 0.92, 1.0]
 
@@ -119,8 +119,8 @@ def obj(name, components, children=None, active=True, comment=None):
     return o
 
 
-def text(name, words, pos, size, font=28, color=WHITE, align="MiddleCenter", anchor=(0.5, 0.5)):
-    return obj(name, [at(pos, size, anchor), label(words, font, color, align)])
+def text(name, words, pos, size, font=28, color=WHITE, align="MiddleCenter", anchor=(0.5, 0.5), pivot=(0.5, 0.5)):
+    return obj(name, [rect(anchor, anchor, pos, size, pivot), label(words, font, color, align)])
 
 
 def box(name, pos, size, color, anchor=(0.5, 0.5), children=None, active=True):
@@ -293,8 +293,10 @@ def shop_panel(active):
         obj("Background", [stretch(), image(NIGHT, raycast=True)]),
         text("Title", "GARAGE", (140, 305), (500, 80), font=56),
         obj("CashBox", [rect((1, 1), (1, 1), (-30, -25), (300, 70), pivot=(1, 1)), image(CARD)], [
-            text("Caption", "CASH", (20, 0), (120, 50), font=24, color=PALE, align="MiddleLeft", anchor=(0, 0.5)),
-            text("Amount", "0", (-20, 0), (180, 50), font=34, color=YELLOW, align="MiddleRight", anchor=(1, 0.5)),
+            text("Caption", "CASH", (20, 0), (100, 50), font=24, color=PALE, align="MiddleLeft", anchor=(0, 0.5),
+                 pivot=(0, 0.5)),
+            text("Amount", "0", (-20, 0), (170, 50), font=34, color=YELLOW, align="MiddleRight", anchor=(1, 0.5),
+                 pivot=(1, 0.5)),
         ]),
         carousel(),
         showroom(),
@@ -313,7 +315,8 @@ def shop_panel(active):
 
 
 def level_button(n):
-    """Level number n - 1; levels past the first carry a lock overlay as child 1."""
+    """Level number n - 1. Levels past the first carry their lock overlay as child 1: it hides the
+    stars (child 0) of a locked level and leaves its number (drawn after it) readable."""
     col = (n - 1) % 5
     row = (n - 1) // 5
     x = -420 + 210 * col
@@ -323,12 +326,12 @@ def level_button(n):
             obj("Star", [stretch(), label("★", 34, YELLOW)], active=False),
         ]) for k in range(1, 4)
     ])
-    kids = [obj("Number", [at((0, 18), (160, 60)), label(str(n), 52)])]
+    kids = [stars]
     if n > 1:
         kids.append(obj("Lock", [stretch(), image(LOCK)], [
-            text("Caption", "LOCKED", (0, 0), (170, 40), font=26, color=PALE),
+            text("Caption", "LOCKED", (0, -42), (170, 36), font=24, color=PALE),
         ]))
-    kids.append(stars)
+    kids.append(obj("Number", [at((0, 18), (160, 60)), label(str(n), 52)]))
     kids.append(text("Name", LEVEL_NAMES[n - 1], (0, -80), (200, 26), font=18, color=PALE))
     return obj(f"Level{n}Button", [at((x, y), (180, 130)), image(BLUE, raycast=True),
                                     {"type": "Button", "onClick": [binding(LEVELS, "LevelLockManager", "startLevel", n - 1)]}],
