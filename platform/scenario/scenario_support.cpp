@@ -44,7 +44,11 @@ void checkWellFormed(const std::string& sel) {
     }
     const FieldInfo* f = type.field(fieldName);
     if (!f) throw ScenarioError(typeName + " has no field " + fieldName);
-    const bool refers = f->kind == "object" || f->kind == "component" || f->kind == "array";
+    // Every field can answer objectAt; plain values never hold an object.
+    static const char* const kPlain[] = {"int", "float", "bool", "string", "enum", "vec2", "vec3", "vec4"};
+    bool refers = true;
+    for (const char* k : kPlain)
+        if (f->kind == k) refers = false;
     if (!f->objectAt || !refers) throw ScenarioError(typeName + "." + fieldName + " does not refer to an object");
 }
 
