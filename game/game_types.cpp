@@ -7,12 +7,25 @@
 #include "game/frontend/MusicManager.h"
 #include "game/frontend/SocailManager.h"
 #include "game/frontend/SplashManager.h"
+#include "game/level/CarHolderSwitch.h"
+#include "game/level/Checkpoint.h"
+#include "game/level/CheckpointController.h"
+#include "game/level/DestinationManager.h"
 #include "game/level/GameManager.h"
+#include "game/level/LookAtTargetController.h"
+#include "game/level/PlayerCollisionDetector.h"
 #include "game/level/PlayerPositionManager.h"
 #include "game/level/TimeManager.h"
 #include "game/progress/LevelLockManager.h"
 #include "game/progress/SelectionManager.h"
 #include "game/progress/vehicleLockManager.h"
+#include "game/world/HelicopterMidlelVideoStartManager.h"
+#include "game/world/LevelVideoManager.h"
+#include "game/world/MidleVideoManager.h"
+#include "game/world/MidleVideoStartManager.h"
+#include "game/world/PellionSuspension.h"
+#include "game/world/TrafficLightSystem.h"
+#include "game/world/levelHelicopterVideoManager.h"
 #include "platform/core/reflection.h"
 
 namespace ll {
@@ -23,6 +36,21 @@ void registerGameTypes() {
     r.add<GameManager>();
     r.add<TimeManager>();
     r.add<PlayerPositionManager>();
+    r.add<CarHolderSwitch>();
+    // Goal and hazard triggers, checkpoints.
+    r.add<DestinationManager>();
+    r.add<PlayerCollisionDetector>();
+    r.add<Checkpoint>();
+    r.add<CheckpointController>();
+    r.add<LookAtTargetController>();
+    // Scripted world: cutscenes, traffic lights, wheel bob.
+    r.add<LevelVideoManager>();
+    r.add<levelHelicopterVideoManager>();
+    r.add<MidleVideoManager>();
+    r.add<MidleVideoStartManager>();
+    r.add<HelicopterMidlelVideoStartManager>();
+    r.add<TrafficLightSystem>();
+    r.add<PellionSuspension>();
     // Front end and progress screens.
     r.add<SplashManager>();
     r.add<GameScenesManager>();

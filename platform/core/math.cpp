@@ -36,4 +36,15 @@ Vec3 eulerDegreesFromQuat(const Quat& qin) {
     return {wrap360(glm::degrees(x)), wrap360(glm::degrees(y)), wrap360(glm::degrees(z))};
 }
 
+Quat lookRotation(const Vec3& forward, const Vec3& up) {
+    const float len = glm::length(forward);
+    if (!(len > 1e-6f)) return Quat(1.0f, 0.0f, 0.0f, 0.0f);
+    const Vec3 f = forward / len;
+    Vec3 u = up;
+    if (glm::length(glm::cross(u, f)) < 1e-6f) u = std::fabs(f.z) < 0.9f ? Vec3(0, 0, 1) : Vec3(1, 0, 0);
+    const Vec3 r = glm::normalize(glm::cross(u, f));
+    const glm::mat3 m(r, glm::cross(f, r), f);   // columns: local X, Y, Z in world
+    return glm::normalize(glm::quat_cast(m));
+}
+
 } // namespace ll

@@ -21,5 +21,9 @@ using Quat = glm::quat;
 Quat quatFromEulerDegrees(const Vec3& degrees);
 // Euler angles in degrees, each in [0, 360), inverse of quatFromEulerDegrees.
 Vec3 eulerDegreesFromQuat(const Quat& q);
+// The rotation that turns the local forward axis (+Z) along `forward`, keeping local up (+Y) as
+// near `up` as it can. A `forward` parallel to `up` turns about another up instead; a zero
+// `forward` gives no rotation.
+Quat lookRotation(const Vec3& forward, const Vec3& up = Vec3(0.0f, 1.0f, 0.0f));
 
 } // namespace ll
