@@ -26,7 +26,15 @@ void Log::write(LogLevel level, std::string_view text) {
     }
 }
 
-const std::vector<LogLine>& Log::captured() { return g_lines; }
+std::vector<LogLine> Log::captured() {
+    std::lock_guard lock(g_mutex);
+    return g_lines;
+}
+
+size_t Log::capturedCount() {
+    std::lock_guard lock(g_mutex);
+    return g_lines.size();
+}
 
 void Log::clearCaptured() {
     std::lock_guard lock(g_mutex);

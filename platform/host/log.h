@@ -20,8 +20,10 @@ public:
     static void error(std::string_view text);
     static void write(LogLevel level, std::string_view text);
 
-    // Lines captured since the last clear (capture is always on; the buffer is bounded).
-    static const std::vector<LogLine>& captured();
+    // A copy of the lines captured since the last clear (capture is always on; the buffer is
+    // bounded). A copy, because loader threads may log while the main thread reads.
+    static std::vector<LogLine> captured();
+    static size_t capturedCount();
     static void clearCaptured();
 
     // When false, nothing is echoed to stderr (the capture still happens).
