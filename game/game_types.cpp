@@ -1,6 +1,14 @@
 #include "game/game_types.h"
 
 #include "game/ads/AdmobScript.h"
+#include "game/controls/CameraController.h"
+#include "game/controls/CameraDragMove.h"
+#include "game/controls/ControlChangeAnim.h"
+#include "game/controls/ControlPanel.h"
+#include "game/controls/FollowTargetCamera.h"
+#include "game/controls/HeliControlsMobile.h"
+#include "game/controls/HeliRotorController.h"
+#include "game/controls/HelicopterController.h"
 #include "game/controls/TruckSwitchManager.h"
 #include "game/frontend/GameScenesManager.h"
 #include "game/frontend/LoadingManager.h"
@@ -61,6 +69,15 @@ void registerGameTypes() {
     r.add<vehicleLockManager>();
     r.add<SelectionManager>();
     r.add<TruckSwitchManager>();
+    // Controls and cameras.
+    r.add<ControlChangeAnim>();
+    r.add<HelicopterController>();
+    r.add<HeliRotorController>();
+    r.add<HeliControlsMobile>();
+    r.add<ControlPanel>();
+    r.add<CameraController>();
+    r.add<CameraDragMove>();
+    r.add<FollowTargetCamera>();
 }
 
 } // namespace ll

@@ -2,16 +2,24 @@
 
 #include "platform/audio/audio_source.h"
 #include "platform/core/reflection.h"
+#include "platform/input/input_devices.h"
+#include "platform/input/joystick.h"
 #include "platform/physics/collider.h"
 #include "platform/physics/rigid_body.h"
 #include "platform/render/camera.h"
 #include "platform/scenario/scenario_probe.h"
+#include "platform/scenario/transform_expectations.h"
 #include "platform/ui/animator.h"
 #include "platform/ui/button.h"
 #include "platform/ui/image.h"
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/slider.h"
 #include "platform/ui/text_label.h"
+#include "platform/vehicle/chase_camera.h"
+#include "platform/vehicle/driving_controls.h"
+#include "platform/vehicle/vehicle_controller.h"
+#include "platform/vehicle/vehicle_settings.h"
+#include "platform/vehicle/vehicle_wheel.h"
 
 namespace ll {
 
@@ -34,6 +42,14 @@ void registerPlatformTypes() {
     r.add<SphereCollider>();
     r.add<CapsuleCollider>();
     r.add<MeshCollider>();
+    installInputDevices();
+    r.add<Joystick>();
+    registerTransformExpectations();
+    r.add<VehicleSettings>();
+    r.add<VehicleWheel>();
+    r.add<VehicleController>();
+    r.add<DrivingControls>();
+    r.add<ChaseCamera>();
 }
 
 } // namespace ll
