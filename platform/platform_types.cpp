@@ -8,6 +8,9 @@
 #include "platform/physics/rigid_body.h"
 #include "platform/render/camera.h"
 #include "platform/scenario/scenario_probe.h"
+#include "platform/traffic/road_network.h"
+#include "platform/traffic/traffic_spawner.h"
+#include "platform/traffic/traffic_stop.h"
 #include "platform/scenario/transform_expectations.h"
 #include "platform/ui/animator.h"
 #include "platform/ui/button.h"
@@ -42,6 +45,9 @@ void registerPlatformTypes() {
     r.add<SphereCollider>();
     r.add<CapsuleCollider>();
     r.add<MeshCollider>();
+    r.add<RoadNetwork>();
+    r.add<TrafficStop>();
+    r.add<TrafficSpawner>();
     installInputDevices();
     r.add<Joystick>();
     registerTransformExpectations();
