@@ -10,6 +10,7 @@
 #include <string>
 #include <thread>
 
+#include "app/level_pause.h"
 #include "app/options.h"
 #include "app/window.h"
 #include "game/ads/AdScenarioCommands.h"
@@ -148,15 +149,18 @@ int main(int argc, char** argv) {
     }
     ll::ProgressStore::instance().open(storePath);
 
-    window.setBackgroundHook([](bool) {
-        // Progress is written as it changes, so going to the background needs no save; the
-        // level's pause will hook in here.
-    });
+    // Progress is written as it changes, so going to the background needs no save; a level in
+    // play pauses.
+    window.setBackgroundHook([](bool background) { ll::app::onBackground(background); });
+    ll::app::installPauseKey();
+    ll::app::registerFocusScenarioCommands(window);
 
     ll::ui::initUi();
     ll::Physics::init();
     ll::registerPhysicsScenarioCommands();
-    ll::Audio::init(options.headless);
+    // --audio keeps the sound device in a headless run (sound tests record what it plays).
+    const bool silent = options.headless && !options.audio;
+    ll::Audio::init(silent);
     ll::ads::Sandbox::instance().setHeadless(options.headless);
     ll::registerAdScenarioCommands();
 
@@ -170,6 +174,14 @@ int main(int argc, char** argv) {
                 if (!window.pumpEvents()) return false;
                 ll::FrameLoop::frame(seconds);
                 window.present();
+                pacer.pace();
+                return true;
+            };
+        } else if (!silent) {
+            // The device plays in real time: so must the frames, or the run is over before a
+            // sound is heard.
+            run.frame = [&](float seconds) {
+                ll::FrameLoop::frame(seconds);
                 pacer.pace();
                 return true;
             };

@@ -30,6 +30,9 @@ const std::vector<OptionSpec>& table() {
     static const std::vector<OptionSpec> t = {
         {"--headless", nullptr, "run without a window and without a sound device",
          [](Options& o, const std::string&, std::string&) { return o.headless = true; }},
+        {"--audio", nullptr,
+         "with --headless: open the sound device all the same, and run in real time (sound tests)",
+         [](Options& o, const std::string&, std::string&) { return o.audio = true; }},
         {"--script", "FILE", "run the scenario FILE, print its results and exit (0 passed, 1 failed, 2 error)",
          [](Options& o, const std::string& v, std::string& e) { o.script = v; return notEmpty(v, "file name", e); }},
         {"--store", "PATH", "keep the progress in the database at PATH (created when missing)",

@@ -7,6 +7,7 @@ namespace ll::app {
 
 struct Options {
     bool headless = false;
+    bool audio = false;     // --audio: a headless run opens the sound device too
     std::string script;     // --script FILE
     std::string store;      // --store PATH
     std::string platform;   // --platform NAME; empty: Desktop

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "platform/core/math.h"
+#include "platform/host/log.h"
 #include "platform/input/input.h"
 #include "platform/ui/screen.h"
 
@@ -157,6 +158,7 @@ void Window::handle(const SDL_Event& e) {
     case SDL_KEYDOWN:
     case SDL_KEYUP: {
         if (e.key.repeat) break;
+        if (e.type == SDL_KEYDOWN && e.key.keysym.sym == SDLK_F11) toggleFullscreen();
         const std::string name = Input::keyNameForSdlScancode(e.key.keysym.scancode);
         if (name.empty()) break;
         const bool down = e.type == SDL_KEYDOWN;
@@ -186,6 +188,14 @@ void Window::leaveBackground() {
     if (!background_) return;
     background_ = false;
     if (backgroundHook_) backgroundHook_(false);
+}
+
+void Window::toggleFullscreen() {
+    if (!window_) return;
+    const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) == SDL_WINDOW_FULLSCREEN_DESKTOP;
+    if (SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP) != 0)
+        Log::error(std::string("The window could not change to ") + (full ? "a window" : "full screen") + ": " + SDL_GetError());
+    updateScreenSize();
 }
 
 void Window::present() {

@@ -32,12 +32,17 @@ public:
     // Called when the app goes to the background or loses focus (true) and when it comes back
     // (false). Held keys and pointers are released before it runs.
     void setBackgroundHook(std::function<void(bool background)> hook) { backgroundHook_ = std::move(hook); }
+    // What losing focus or going to the background does, and coming back (also for scenarios,
+    // which have no window events). Each runs the hook only when the state changes.
+    void enterBackground();
+    void leaveBackground();
+
+    // F11: between a window and the desktop's full screen.
+    void toggleFullscreen();
 
 private:
     void updateScreenSize();
     void handle(const SDL_Event& e);
-    void enterBackground();
-    void leaveBackground();
     float scaleX() const;
     float scaleY() const;
     int fingerId(SDL_FingerID finger);

@@ -243,6 +243,13 @@ void Audio::update() {
             closeDevice();
         }
     }
+    // The listener first: a sound started in the same frame as the sound switch went off must
+    // not reach the mixer at the old volume.
+    if (s.device && s.listenerGain != AudioListener::volume()) {
+        s.listenerGain = AudioListener::volume();
+        alListenerf(AL_GAIN, s.listenerGain);
+        alOk("set the listener volume");
+    }
     const float dt = Time::unscaledDeltaTime();
     const long long frame = Time::frameCount();
     for (AudioSource* src : s.sources) {
@@ -250,13 +257,9 @@ void Audio::update() {
         src->volume = src->effectiveVolume();
         src->pitch = src->effectivePitch();
         if (s.device && syncVoice(src)) continue;
-        // A source started in this frame starts sounding at its end.
-        if (src->isPlaying() && src->playFrame() < frame) src->advance(dt);
-    }
-    if (s.device && s.listenerGain != AudioListener::volume()) {
-        s.listenerGain = AudioListener::volume();
-        alListenerf(AL_GAIN, s.listenerGain);
-        alOk("set the listener volume");
+        // A source started in this frame starts sounding at its end. (Not "before this frame":
+        // the clock starts over with each scenario, and a source outside the scenes lives on.)
+        if (src->isPlaying() && src->playFrame() != frame) src->advance(dt);
     }
 }
 

@@ -1,5 +1,7 @@
 #include "platform/ui/button.h"
 
+#include "platform/audio/ui_sound.h"
+
 namespace ll {
 
 void Button::reflect(TypeBuilder<Button>& t) {
@@ -21,6 +23,7 @@ Vec4 Button::currentTint() const {
 
 void Button::click() {
     if (!canBePressed()) return;
+    UiSound::click();
     const std::string where = "Button on " + object().path();
     // Copies: a handler may change the bindings or add listeners.
     const std::vector<ButtonBinding> bindings = onClick;

@@ -1,7 +1,8 @@
 #pragma once
 // Button: a pressable widget. A click is a pointer going down and coming up on the same button
-// while it is interactable and active; it calls every `onClick` binding in order, then the
-// listeners added by code. A non-interactable button swallows presses and does nothing.
+// while it is interactable and active; it plays the interface's click sound, calls every `onClick`
+// binding in order, then the listeners added by code. A non-interactable button swallows presses
+// and does nothing.
 #include <functional>
 #include <vector>
 
