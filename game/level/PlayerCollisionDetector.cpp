@@ -9,17 +9,19 @@ void PlayerCollisionDetector::reflect(TypeBuilder<PlayerCollisionDetector>& t) {
     t.field("mGameManager", &PlayerCollisionDetector::mGameManager).method("GameFailed", &PlayerCollisionDetector::GameFailed);
 }
 
+bool PlayerCollisionDetector::failsOnCollision(std::string_view tag) {
+    for (std::string_view hazard : kCollisionHazards)
+        if (tag == hazard) return true;
+    return false;
+}
+
 void PlayerCollisionDetector::onTriggerEnter(const Contact& other) {
-    if (other.collider.compareTag(SceneTags::Water)) GameFailed();
+    if (other.collider && failsOnTrigger(other.collider.tag())) GameFailed();
 }
 
 void PlayerCollisionDetector::onCollisionEnter(const Contact& other) {
     const SceneObject hit = other.object();
-    for (std::string_view tag : kCollisionHazards)
-        if (hit.compareTag(tag)) {
-            GameFailed();
-            return;
-        }
+    if (hit && failsOnCollision(hit.tag())) GameFailed();
 }
 
 void PlayerCollisionDetector::GameFailed() {

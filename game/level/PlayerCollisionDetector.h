@@ -20,6 +20,11 @@ public:
     static constexpr std::array<std::string_view, 3> kCollisionHazards = {SceneTags::Water, SceneTags::FemalePedestrain,
                                                                           SceneTags::Pedestrain};
 
+    // Whether an object with this tag fails the level by entering a trigger volume with the
+    // vehicle, and by a solid hit (tags compare exactly, case included).
+    static bool failsOnTrigger(std::string_view tag) { return tag == SceneTags::Water; }
+    static bool failsOnCollision(std::string_view tag);
+
     Ref<GameManager> mGameManager;
 
     static void reflect(TypeBuilder<PlayerCollisionDetector>& t);
