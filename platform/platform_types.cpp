@@ -6,6 +6,7 @@
 #include "platform/input/joystick.h"
 #include "platform/physics/collider.h"
 #include "platform/physics/rigid_body.h"
+#include "platform/minimap/minimap.h"
 #include "platform/render/camera.h"
 #include "platform/scenario/scenario_probe.h"
 #include "platform/traffic/road_network.h"
@@ -48,6 +49,8 @@ void registerPlatformTypes() {
     r.add<RoadNetwork>();
     r.add<TrafficStop>();
     r.add<TrafficSpawner>();
+    r.add<MinimapMarker>();
+    r.add<Minimap>();
     installInputDevices();
     r.add<Joystick>();
     registerTransformExpectations();
