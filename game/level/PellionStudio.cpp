@@ -7,23 +7,11 @@
 #include <mutex>
 #include <sstream>
 
+#include "platform/core/json_text.h"
 #include "platform/core/scene_manager.h"
 
 namespace ll {
 namespace {
-
-std::string lineColumn(const std::string& text, size_t byte) {
-    size_t line = 1, col = 1;
-    for (size_t i = 0; i < text.size() && i + 1 < byte; ++i) {
-        if (text[i] == '\n') {
-            ++line;
-            col = 1;
-        } else {
-            ++col;
-        }
-    }
-    return std::to_string(line) + ":" + std::to_string(col);
-}
 
 // A short rendering of a JSON value for error lines.
 std::string shown(const Json& j) {
@@ -61,13 +49,9 @@ const std::string* PellionStudio::objectiveOf(int level) const {
 std::shared_ptr<const PellionStudio> PellionStudio::parse(const std::string& text, const std::string& file,
                                                          std::string& error) {
     Json doc;
-    try {
-        doc = Json::parse(text);
-    } catch (const Json::parse_error& e) {
-        std::string msg = e.what();
-        const size_t p = msg.find("parse error");
-        if (p != std::string::npos) msg = msg.substr(p);
-        error = file + ":" + lineColumn(text, e.byte) + ": syntax error: " + msg;
+    JsonTextError bad;
+    if (!parseJsonText(text, doc, bad)) {
+        error = file + ":" + std::to_string(bad.line) + ":" + std::to_string(bad.column) + ": " + bad.message;
         return nullptr;
     }
     if (!doc.is_object() || !doc.contains("levels") || !doc["levels"].is_array()) {

@@ -6,6 +6,7 @@
 #include <set>
 #include <sstream>
 
+#include "platform/core/json_text.h"
 #include "platform/core/scene_manager.h"
 #include "platform/host/log.h"
 
@@ -35,29 +36,23 @@ AdSettingsDocument readAdSettings() {
     }
     std::stringstream ss;
     ss << in.rdbuf();
-    try {
-        nlohmann::json doc = nlohmann::json::parse(ss.str());
-        if (!doc.is_object()) {
-            report("the ad settings must be a JSON object");
-            return out;
-        }
-        out.doc = std::move(doc);
-        out.readable = true;
-    } catch (const nlohmann::json::parse_error& e) {
-        // Line and column for the designer: count the lines up to the failing byte.
-        const std::string text = ss.str();
-        const size_t upTo = std::min<size_t>(e.byte ? e.byte - 1 : 0, text.size());
-        size_t line = 1, column = 1;
-        for (size_t i = 0; i < upTo; ++i) {
-            if (text[i] == '\n') {
-                ++line;
-                column = 1;
-            } else {
-                ++column;
-            }
-        }
-        report("syntax error at line " + std::to_string(line) + ", column " + std::to_string(column));
+    nlohmann::json doc;
+    JsonTextError bad;
+    if (!parseJsonText(ss.str(), doc, bad)) {
+        const std::string at = "at line " + std::to_string(bad.line) + ", column " + std::to_string(bad.column);
+        // A syntax error says only where; other faults say what too ("number out of range: 1e400").
+        if (bad.message.rfind("syntax error", 0) == 0)
+            report("syntax error " + at);
+        else
+            report(bad.message + " " + at);
+        return out;
     }
+    if (!doc.is_object()) {
+        report("the ad settings must be a JSON object");
+        return out;
+    }
+    out.doc = std::move(doc);
+    out.readable = true;
     return out;
 }
 

@@ -150,6 +150,7 @@ struct VecTraits {
         for (int i = 0; i < N; ++i) {
             if (!j[i].is_number()) { err = "expected an array of " + std::to_string(N) + " numbers"; return false; }
             out[i] = j[i].get<float>();
+            if (!std::isfinite(out[i])) { err = "number out of range"; return false; }
         }
         return true;
     }

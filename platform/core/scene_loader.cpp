@@ -1,5 +1,6 @@
 #include "platform/core/scene_loader.h"
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -7,24 +8,12 @@
 #include <sstream>
 #include <unordered_map>
 
+#include "platform/core/json_text.h"
 #include "platform/core/reflection.h"
 #include "platform/core/world.h"
 
 namespace ll {
 namespace {
-
-std::string lineColumn(const std::string& text, size_t byte) {
-    size_t line = 1, col = 1;
-    for (size_t i = 0; i < text.size() && i + 1 < byte; ++i) {
-        if (text[i] == '\n') {
-            ++line;
-            col = 1;
-        } else {
-            ++col;
-        }
-    }
-    return std::to_string(line) + ":" + std::to_string(col);
-}
 
 const char* const kObjectKeys[] = {"name", "tag", "active", "position", "rotation", "scale", "components", "children", "comment"};
 
@@ -62,6 +51,8 @@ bool checkObject(const Json& o, std::string& path, const std::string& file, size
         bool ok = v->is_array() && v->size() == 3;
         for (size_t i = 0; ok && i < 3; ++i) ok = (*v)[i].is_number();
         if (!ok) return fail(std::string(k) + " must be an array of 3 numbers");
+        for (size_t i = 0; i < 3; ++i)
+            if (!std::isfinite((*v)[i].get<float>())) return fail(std::string(k) + ": number out of range");
     }
     if (const auto cs = o.find("components"); cs != o.end()) {
         if (!cs->is_array()) return fail("components must be an array");
@@ -166,13 +157,9 @@ void buildObject(const Json& o, SceneObject parent, int sceneId, std::string& pa
 std::shared_ptr<const ParsedScene> parseSceneText(const std::string& text, const std::string& file, std::string& error) {
     auto scene = std::make_shared<ParsedScene>();
     scene->file = file;
-    try {
-        scene->doc = Json::parse(text);
-    } catch (const Json::parse_error& e) {
-        std::string msg = e.what();
-        const size_t p = msg.find("parse error");
-        if (p != std::string::npos) msg = msg.substr(p);
-        error = file + ":" + lineColumn(text, e.byte) + ": syntax error: " + msg;
+    JsonTextError bad;
+    if (!parseJsonText(text, scene->doc, bad)) {
+        error = file + ":" + std::to_string(bad.line) + ":" + std::to_string(bad.column) + ": " + bad.message;
         return nullptr;
     }
     if (!scene->doc.is_object() || !scene->doc.contains("objects") || !scene->doc["objects"].is_array()) {

@@ -5,6 +5,7 @@
 #include <set>
 #include <sstream>
 
+#include "platform/core/json_text.h"
 #include "platform/core/reflection.h"
 #include "platform/core/scene_loader.h"
 #include "platform/core/world.h"
@@ -43,10 +44,9 @@ bool BuildList::load(const std::string& path, std::string& error) {
     std::stringstream ss;
     ss << in.rdbuf();
     Json doc;
-    try {
-        doc = Json::parse(ss.str());
-    } catch (const Json::parse_error& e) {
-        error = path + ": syntax error at byte " + std::to_string(e.byte);
+    JsonTextError bad;
+    if (!parseJsonText(ss.str(), doc, bad)) {
+        error = path + ":" + std::to_string(bad.line) + ":" + std::to_string(bad.column) + ": " + bad.message;
         return false;
     }
     if (!doc.is_object() || !doc.contains("scenes") || !doc["scenes"].is_array()) {

@@ -36,6 +36,7 @@ void resetEngineState() {
     FrameLoop::reset();
     Host::reset();
     Quality::reset();
+    ProgressStore::instance().setWriteFailureForTesting(false);
     runResets();
     Log::clearCaptured();
 }
@@ -274,7 +275,7 @@ private:
     }
 
     void store(const Words& w) {
-        if (w.empty()) throw ScenarioError("usage: store set|settext|delete|clear ...");
+        if (w.empty()) throw ScenarioError("usage: store set|settext|delete|clear|fail ...");
         ProgressStore& s = ProgressStore::instance();
         const std::string& op = w[0].text;
         bool ok = true;
@@ -290,8 +291,15 @@ private:
         } else if (op == "clear") {
             arity(w, 1, 1, "store clear");
             ok = s.deleteAll();
+        } else if (op == "fail") {
+            // A full disk: every write fails from now on (until "store fail off"), as the game
+            // meets it; nothing stored before may be lost.
+            arity(w, 2, 2, "store fail on|off");
+            if (w[1].text != "on" && w[1].text != "off")
+                throw ScenarioError("store fail: expected on or off, got '" + w[1].text + "'");
+            s.setWriteFailureForTesting(w[1].text == "on");
         } else {
-            throw ScenarioError("unknown store command '" + op + "' (set, settext, delete, clear)");
+            throw ScenarioError("unknown store command '" + op + "' (set, settext, delete, clear, fail)");
         }
         if (!ok) throw ScenarioError("the progress store refused: store " + op);
     }

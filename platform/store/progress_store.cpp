@@ -254,6 +254,24 @@ const char* textData(std::string_view text) { return text.data() ? text.data() :
 
 std::string quoted(std::string_view key) { return "\"" + std::string(key) + "\""; }
 
+// Keys and texts in the write trace: one line each, whatever bytes they hold.
+std::string traceEscaped(std::string_view text) {
+    static const char kHex[] = "0123456789ABCDEF";
+    std::string out;
+    out.reserve(text.size());
+    for (const char ch : text) {
+        const auto c = static_cast<unsigned char>(ch);
+        if (c > 0x20 && c < 0x7f && c != '\\' && c != '=' && c != '"') {
+            out += ch;
+        } else {
+            out += "\\x";
+            out += kHex[c >> 4];
+            out += kHex[c & 15];
+        }
+    }
+    return out;
+}
+
 // Runs sql, handing each result row to onRow; returns SQLite's result code, with its message in
 // error on failure.
 int query(sqlite3* db, const char* sql, const std::function<void(sqlite3_stmt*)>& onRow,
@@ -391,6 +409,8 @@ bool ProgressStore::open(const std::string& path) {
     closeLocked();
     path_ = path;
     movedAside_.clear();
+    const char* traceSwitch = std::getenv("LIFELINE_TRACE_STORE");
+    trace_ = traceSwitch && std::string_view(traceSwitch) == "1";
 
     std::string reason;
     if (path.empty()) {
@@ -726,26 +746,45 @@ bool ProgressStore::bindText(sqlite3_stmt* statement, int index, std::string_vie
     return false;
 }
 
+void ProgressStore::trace(const char* step, std::string_view key, const std::string& value) const {
+    if (!trace_) return;
+    std::string line = step;
+    if (key.data()) line += " " + traceEscaped(key);
+    if (!value.empty()) line += "=" + value;
+    Log::info(line);
+}
+
 bool ProgressStore::setInt(std::string_view key, int32_t value) {
     std::lock_guard lock(mutex_);
     if (!db_) return writeRefused(key, "store");
     if (!bindText(upsert_, 1, key, key)) return false;
     sqlite3_bind_int(upsert_, 2, value);
-    return runWrite(upsert_, key, "store");
+    const std::string shown = trace_ ? std::to_string(value) : std::string();
+    trace("storing", key, shown);
+    if (!runWrite(upsert_, key, "store")) return false;
+    trace("stored", key, shown);
+    return true;
 }
 
 bool ProgressStore::setText(std::string_view key, std::string_view value) {
     std::lock_guard lock(mutex_);
     if (!db_) return writeRefused(key, "store");
     if (!bindText(upsert_, 1, key, key) || !bindText(upsert_, 2, value, key)) return false;
-    return runWrite(upsert_, key, "store");
+    const std::string shown = trace_ ? "\"" + traceEscaped(value) + "\"" : std::string();
+    trace("storing", key, shown);
+    if (!runWrite(upsert_, key, "store")) return false;
+    trace("stored", key, shown);
+    return true;
 }
 
 bool ProgressStore::deleteKey(std::string_view key) {
     std::lock_guard lock(mutex_);
     if (!db_) return writeRefused(key, "delete");
     if (!bindText(delete_, 1, key, key)) return false;
-    return runWrite(delete_, key, "delete");
+    trace("deleting", key, {});
+    if (!runWrite(delete_, key, "delete")) return false;
+    trace("deleted", key, {});
+    return true;
 }
 
 bool ProgressStore::deleteAll() {
@@ -754,8 +793,10 @@ bool ProgressStore::deleteAll() {
         Log::error("Progress store: could not delete all keys: the store is not open");
         return false;
     }
+    trace("clearing every key", {}, {});
     if (sqlite3_step(deleteAll_) == SQLITE_DONE) {
         sqlite3_reset(deleteAll_);
+        trace("cleared every key", {}, {});
         return true;
     }
     Log::error("Progress store: could not delete all keys in " + location() + ": " + sqlite3_errmsg(db_));

@@ -31,6 +31,13 @@
 // default. While the store is not open, reads return the defaults and writes return false with
 // an error line.
 //
+// Tracing: with the environment variable LIFELINE_TRACE_STORE=1 at open, every write is logged
+// at info level before it starts and once it has committed ("storing KEY=VALUE", "stored
+// KEY=VALUE", "deleting KEY", "deleted KEY", "clearing every key", "cleared every key"; an
+// integer value as digits, a text in double quotes; in keys and texts every byte outside
+// printable ASCII, a space, '\\', '=' and '"' are written as \xHH). Crash tests read it to know
+// which writes the game saw complete.
+//
 // Threads: the game calls the store from its main thread; every call takes the store's mutex
 // anyway, so a background loader may read safely.
 #include <cstdint>
@@ -108,6 +115,8 @@ private:
     bool runWrite(sqlite3_stmt* statement, std::string_view key, const char* what);
     bool writeRefused(std::string_view key, const char* what) const;
     bool bindText(sqlite3_stmt* statement, int index, std::string_view text, std::string_view key);
+    // The write trace (see above); `step` is "storing", "stored", "deleting", ...
+    void trace(const char* step, std::string_view key, const std::string& value) const;
     // The path for messages, or "memory" when the store is not on disk.
     std::string location() const;
     // Looks the key up; returns the row's statement positioned on the value, or null.
@@ -116,6 +125,7 @@ private:
     mutable std::mutex mutex_;
     sqlite3* db_ = nullptr;
     bool persistent_ = false;
+    bool trace_ = false;
     std::string path_;
     std::string movedAside_;
     std::unique_ptr<FaultVfs> vfs_;
