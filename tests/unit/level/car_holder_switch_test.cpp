@@ -1,5 +1,7 @@
 // The rig switch: which rig each level keeps, and what the chase camera and the minimap are
 // pointed at (through any component that follows a target).
+#include <functional>
+
 #include "game/level/CarHolderSwitch.h"
 #include "game/level/PlayerPositionManager.h"
 #include "platform/core/target_follower.h"
@@ -54,7 +56,8 @@ protected:
         PlayerPositionManager::currentLevel = 0;
         WorldTest::TearDown();
     }
-    CarHolderSwitch* makeSwitch(int level, bool withMap = true) {
+    // `adjust` edits the designer fields before the switch is created.
+    CarHolderSwitch* makeSwitch(int level, const std::function<void(CarHolderSwitch&)>& adjust = {}) {
         PlayerPositionManager::currentLevel = level;
         SceneObject o = World::instance().createObject("RigSwitch");
         o.setActive(false);   // fields first, creation when activated, as a scene load does
@@ -64,9 +67,10 @@ protected:
         s->Player3 = helicopter;
         s->DrvCamera = chase->object();
         s->DrvCanvas = controls;
-        s->Map = withMap ? minimap->object() : SceneObject();
+        s->Map = minimap->object();
         s->HelicopterAsset = heliObjects;
         s->trafficSpawner = spawner;
+        if (adjust) adjust(*s);
         o.setActive(true);
         frames(1);   // destruction takes effect at the end of the frame
         return s;
@@ -116,20 +120,12 @@ TEST_F(RigSwitchTest, ALevelWithoutARigChangesNothing) {
 }
 
 TEST_F(RigSwitchTest, AMissingOrUnfitFollowerIsReportedByFieldAndTheRestStillHappens) {
-    chase->object().destroy();
-    frames(1);
     SceneObject plain = World::instance().createObject("PlainCamera");
-    PlayerPositionManager::currentLevel = 0;
-    SceneObject o = World::instance().createObject("RigSwitch");
-    o.setActive(false);
-    auto* s = o.addComponent<CarHolderSwitch>();
-    s->Player1 = truck;
-    s->Player2 = ambulance;
-    s->Player3 = helicopter;
-    s->DrvCamera = plain;
-    s->trafficSpawner = spawner;
-    o.setActive(true);
-    frames(1);
+    makeSwitch(0, [&](CarHolderSwitch& s) {
+        s.DrvCamera = plain;
+        s.Map = SceneObject();
+        s.HelicopterAsset = SceneObject();
+    });
     EXPECT_TRUE(logged("CarHolderSwitch on /RigSwitch: DrvCamera (/PlainCamera) has no component that follows a target"));
     EXPECT_TRUE(logged("CarHolderSwitch on /RigSwitch: Map is not set"));
     EXPECT_TRUE(logged("CarHolderSwitch on /RigSwitch: HelicopterAsset is not set"));
