@@ -7,6 +7,7 @@
 #include "game/level/GameManager.h"
 #include "platform/core/world.h"
 #include "platform/host/log.h"
+#include "platform/input/gamepad.h"
 #include "platform/input/input.h"
 #include "platform/scenario/scenario_api.h"
 #include "platform/time/time.h"
@@ -49,7 +50,12 @@ void onBackground(bool background) {
 
 void installPauseKey() {
     Input::addFrameStep("pause key", [] {
-        if (!Input::keyDown("Escape")) return;
+        // A gamepad's Start and Back buttons count from the frame they go down.
+        static bool padHeld = false;
+        const bool pad = Gamepad::button(GamepadButton::Start) || Gamepad::button(GamepadButton::Back);
+        const bool padPressed = pad && !padHeld;
+        padHeld = pad;
+        if (!Input::keyDown("Escape") && !padPressed) return;
         GameManager* gm = liveGameManager();
         if (!gm || gm->isDestroyed()) return;
         // Escape is "back": the settings panel closes first, then the pause panel resumes play.

@@ -1,6 +1,6 @@
 #pragma once
 // Pausing a running level from outside its own buttons, as a phone game must: when the game loses
-// focus or goes to the background, and when the player presses Escape. The level's pause is the
+// focus or goes to the background, and when the player presses Escape or the gamepad's Start. The level's pause is the
 // GameManager's `pauseGame`, called by name as the pause button calls it, so the pause panel,
 // the slowed world, the stopped countdown and the banner requests are exactly the button's.
 namespace ll::app {
@@ -16,7 +16,8 @@ bool levelInPlay();
 // Coming back changes nothing; the player resumes with the pause panel's button.
 void onBackground(bool background);
 
-// Escape pauses a level in play and resumes a paused one (an input frame step).
+// Escape (or a gamepad's Start or Back button) is "back" in a level: it closes the settings panel,
+// pauses a level in play and resumes a paused one (an input frame step).
 void installPauseKey();
 
 // Scenario commands that act as the window does: `focus lost|gained` (the window loses or regains
