@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/physics/physics_internal.h"
+#include "platform/vehicle/wheel_ray.h"
 
 namespace ll {
 namespace {
@@ -13,21 +14,6 @@ constexpr btScalar kTwoPi = btScalar(6.283185307179586);
 constexpr btScalar kRetryLength = btScalar(0.97);
 // How much stiffer than the spring the bump stop is.
 constexpr btScalar kBumpStiffness = btScalar(4.0);
-
-// The nearest solid that is not part of the chassis.
-struct WheelRay : btCollisionWorld::ClosestRayResultCallback {
-    WheelRay(const btVector3& from, const btVector3& to, int owner) : ClosestRayResultCallback(from, to), owner_(owner) {
-        m_collisionFilterGroup = filter::kQuery;
-        m_collisionFilterMask = -1;
-    }
-    bool needsCollision(btBroadphaseProxy* proxy) const override {
-        if (!ClosestRayResultCallback::needsCollision(proxy)) return false;
-        const auto* co = static_cast<const btCollisionObject*>(proxy->m_clientObject);
-        if (co->getCollisionFlags() & btCollisionObject::CF_NO_CONTACT_RESPONSE) return false;
-        return owner_ < 0 || co->getUserIndex2() != owner_;
-    }
-    int owner_;
-};
 
 btVector3 velocityAt(const btRigidBody* body, const btVector3& point) {
     if (!body) return btVector3(0, 0, 0);
@@ -69,22 +55,18 @@ bool RaycastVehicle::castWheel(btCollisionWorld* world, const btTransform& frame
     const btVector3 down = -frame.getBasis().getColumn(1);
     const btVector3 top = frame * toBt(w.center + Vec3(0.0f, suspension.restLength, 0.0f));
     const btScalar length = suspension.restLength + w.radius;
-    WheelRay ray(top, top + down * length, ownerId_);
-    world->rayTest(ray.m_rayFromWorld, ray.m_rayToWorld, ray);
+    WheelRayHit ray = castWheelRay(world, top, top + down * length, ownerId_);
     btScalar reach = length;
-    if (!ray.hasHit()) {
-        WheelRay again(top, top + down * (length * kRetryLength), ownerId_);
-        world->rayTest(again.m_rayFromWorld, again.m_rayToWorld, again);
-        if (!again.hasHit()) return false;
-        ray = again;
+    if (!ray.hit) {
+        ray = castWheelRay(world, top, top + down * (length * kRetryLength), ownerId_);
+        if (!ray.hit) return false;
         reach = length * kRetryLength;
         ++retried_;
     }
-    s.contactPoint = toVec(ray.m_hitPointWorld);
-    btVector3 n = ray.m_hitNormalWorld;
-    s.contactNormal = toVec(n.length2() > 0 ? n.normalized() : -down);
-    s.springLength = ray.m_closestHitFraction * reach - w.radius;
-    const btRigidBody* hitBody = btRigidBody::upcast(ray.m_collisionObject);
+    s.contactPoint = toVec(ray.point);
+    s.contactNormal = toVec(ray.normal);
+    s.springLength = ray.fraction * reach - w.radius;
+    const btRigidBody* hitBody = btRigidBody::upcast(ray.object);
     ground_[i] = (hitBody && !hitBody->isStaticOrKinematicObject()) ? const_cast<btRigidBody*>(hitBody) : nullptr;
     return true;
 }
@@ -136,14 +118,21 @@ void RaycastVehicle::updateAction(btCollisionWorld* world, btScalar dt) {
         push(ground_[i], -impulse, p);
     }
 
-    // 2. Tyres. Every wheel works from the velocities after the springs, and the stopping impulses
-    // (sideways grip, brakes, rolling) are shared among the wheels on the ground.
+    // 2. Tyres. The pushes below act on the velocities the next step starts from, and that step
+    // adds gravity before it moves anything: every stopping push therefore also takes away the
+    // slide that gravity is about to add, or a braked truck would creep down a slope.
+    const btVector3 gravityStep = chassis_->getGravity() * dt;
+    const btScalar mass = chassis_->getInvMass() > 0 ? btScalar(1) / chassis_->getInvMass() : btScalar(0);
+    const btScalar share = onGround_ > 0 ? btScalar(1) / btScalar(onGround_) : btScalar(0);
     struct Tyre {
         btVector3 fwd, side, sidePoint;
-        btScalar longImpulse = 0, sideImpulse = 0;
+        btScalar longImpulse = 0, sideImpulse = 0, limit = 0, sideLimit = 0;
     };
     std::vector<Tyre> work(wheels.size());
-    const btScalar share = onGround_ > 0 ? btScalar(1) / btScalar(onGround_) : btScalar(0);
+    const btVector3 bodyVelocity = chassis_->getLinearVelocity();   // before any wheel pushes
+    // 2a. Along each wheel: drive, and the stopping of brakes and rolling resistance. The push
+    // that would stop the whole vehicle is shared among the wheels on the ground, each within its
+    // own brake: four wheels that each stopped the whole car would throw it back and forth.
     for (size_t i = 0; i < wheels.size(); ++i) {
         WheelState& s = states_[i];
         const WheelCommand& c = commands[i];
@@ -168,43 +157,49 @@ void RaycastVehicle::updateAction(btCollisionWorld* world, btScalar dt) {
         t.side = n.cross(fwd);
         // The sideways grip acts higher up, towards the centre of mass, so it rolls the body less.
         t.sidePoint = p + up * ((com - p).dot(up) * (btScalar(1) - btScalar(tyres.rollInfluence)));
-        const btVector3 rel = velocityAt(chassis_, p) - velocityAt(ground_[i], p);
-        const btScalar vFwd = rel.dot(fwd);
-        const btScalar vSide = (velocityAt(chassis_, t.sidePoint) - velocityAt(ground_[i], t.sidePoint)).dot(t.side);
+        const btVector3 groundVelocity = velocityAt(ground_[i], p);
+        const btScalar vFwd = (velocityAt(chassis_, p) - groundVelocity).dot(fwd);
         s.forwardSpeed = static_cast<float>(vFwd);
-        s.sideSpeed = static_cast<float>(vSide);
-
-        t.sideImpulse = stoppingImpulse(chassis_, t.sidePoint, t.side, vSide) * share;
-        const btScalar stop = stoppingImpulse(chassis_, p, fwd, vFwd) * share;
+        // What would stop the vehicle as a whole (its centre of mass) along this wheel; pitching
+        // on the springs is theirs to settle, not the brakes'.
+        const btScalar vBody = (bodyVelocity - groundVelocity).dot(fwd);
+        const btScalar stop = -mass * (vBody + gravityStep.dot(fwd)) * share;
         const btScalar rolling = btScalar(tyres.rollingResistance) * s.load * dt;
         const btScalar brake = std::max(btScalar(c.brakeForce) * dt, rolling);
         t.longImpulse = std::clamp(stop, -brake, brake) + (c.locked ? 0 : btScalar(c.driveForce) * dt);
-
-        // Friction circle: the tyre gives at most grip × load; a held wheel grips less sideways.
-        const btScalar limit = btScalar(tyres.grip) * s.load * dt;
-        const btScalar sideLimit = c.locked ? limit * btScalar(tyres.handbrakeGrip) : limit;
-        const btScalar sideUse = sideLimit > 0 ? t.sideImpulse / sideLimit : 0;
-        const btScalar longUse = limit > 0 ? t.longImpulse / limit : 0;
-        const btScalar use = std::sqrt(sideUse * sideUse + longUse * longUse);
-        s.slip = 0;
-        if (use > 1) {
-            t.sideImpulse /= use;
-            t.longImpulse /= use;
-            s.slip = static_cast<float>(std::min(btScalar(1), use - 1));
-        }
-        // The wheel rolls with the road unless the handbrake holds it.
-        s.spin = c.locked ? 0.0f : static_cast<float>(vFwd / wheels[i].radius);
+        // Friction circle: the tyre gives at most grip × load; what drive and brakes use of it is
+        // not there for the sideways grip. A held wheel grips less sideways.
+        t.limit = btScalar(tyres.grip) * s.load * dt;
+        if (std::fabs(t.longImpulse) > t.limit) t.longImpulse = std::copysign(t.limit, t.longImpulse);
+        t.sideLimit = std::sqrt(std::max(btScalar(0), t.limit * t.limit - t.longImpulse * t.longImpulse));
+        if (c.locked) t.sideLimit *= btScalar(tyres.handbrakeGrip);
+        push(chassis_, fwd * t.longImpulse, p);
+        push(ground_[i], -fwd * t.longImpulse, p);
     }
+    // 2b. Sideways: the wheels take turns, a few rounds, each stopping what slide is left at it
+    // within its grip (the rounds let the wheels agree on one motion of the whole body).
+    constexpr int kSideRounds = 3;
+    for (int round = 0; round < kSideRounds; ++round)
+        for (size_t i = 0; i < wheels.size(); ++i) {
+            if (!states_[i].contact) continue;
+            Tyre& t = work[i];
+            const btVector3 rel = velocityAt(chassis_, t.sidePoint) - velocityAt(ground_[i], t.sidePoint);
+            const btScalar vSide = rel.dot(t.side) + gravityStep.dot(t.side);
+            if (round == 0) states_[i].sideSpeed = static_cast<float>(rel.dot(t.side));
+            const btScalar before = t.sideImpulse;
+            t.sideImpulse = std::clamp(before + stoppingImpulse(chassis_, t.sidePoint, t.side, vSide), -t.sideLimit, t.sideLimit);
+            const btVector3 impulse = t.side * (t.sideImpulse - before);
+            push(chassis_, impulse, t.sidePoint);
+            push(ground_[i], -impulse, t.sidePoint);
+        }
     for (size_t i = 0; i < wheels.size(); ++i) {
-        if (!states_[i].contact) continue;
+        WheelState& s = states_[i];
+        if (!s.contact) continue;
         const Tyre& t = work[i];
-        const btVector3 p = toBt(states_[i].contactPoint);
-        const btVector3 side = t.side * t.sideImpulse;
-        const btVector3 along = t.fwd * t.longImpulse;
-        push(chassis_, side, t.sidePoint);
-        push(chassis_, along, p);
-        push(ground_[i], -side, t.sidePoint);
-        push(ground_[i], -along, p);
+        const btScalar used = std::sqrt(t.longImpulse * t.longImpulse + t.sideImpulse * t.sideImpulse);
+        s.slip = t.limit > 0 ? static_cast<float>(std::min(btScalar(1), used / t.limit)) : 0.0f;
+        // The wheel rolls with the road unless the handbrake holds it.
+        s.spin = commands[i].locked ? 0.0f : static_cast<float>(s.forwardSpeed / wheels[i].radius);
     }
 
     // 3. In the air: no roll or pitch spin builds up.

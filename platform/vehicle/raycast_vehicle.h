@@ -11,9 +11,11 @@
 //    of the ground can slip through it and the car would drop for a step;
 //  - while no wheel touches, roll and pitch spin are damped (yaw is left alone), so the vehicle
 //    lands on its wheels after a jump instead of tumbling;
-//  - the rolling and parking friction that would stop a wheel is shared among the wheels on the
-//    ground (each takes its part of the stopping impulse), so four wheels do not each stop the
-//    whole car and push it back and forth: a parked car stands still.
+//  - the rolling, braking and parking friction that would stop the vehicle is shared among the
+//    wheels on the ground (each takes its part of the stopping impulse), so four wheels do not
+//    each stop the whole car and push it back and forth: a parked car stands still;
+//  - every stopping push also takes away what gravity is about to add in the next step, so a
+//    braked truck does not creep down a slope.
 #include <btBulletDynamicsCommon.h>
 
 #include <vector>
@@ -42,7 +44,7 @@ struct SuspensionSettings {
 
 struct TyreSettings {
     float grip = 1.2f;               // friction coefficient of the tyre on the road
-    float rollInfluence = 0.1f;      // 0: sideways grip acts at the height of the centre of mass (no roll from it), 1: at the road
+    float rollInfluence = 0.3f;      // 0: sideways grip acts at the height of the centre of mass (no roll from it), 1: at the road
     float rollingResistance = 0.015f;// as a fraction of the wheel's load
     float handbrakeGrip = 0.45f;     // sideways grip of a wheel held by the handbrake, as a fraction of its grip
     float airAngularDamping = 2.0f;  // per second: roll and pitch spin lost while no wheel touches
@@ -65,7 +67,7 @@ struct WheelState {
     float load = 0.0f;           // N the spring pushes with
     float forwardSpeed = 0.0f;   // m/s of the wheel over the road along its heading
     float sideSpeed = 0.0f;      // m/s sideways
-    float slip = 0.0f;           // 0 gripping .. 1 sliding
+    float slip = 0.0f;           // share of its grip the tyre uses: 1 is sliding
     float spin = 0.0f;           // radians per second about its axle
     float rotation = 0.0f;       // radians, the spin angle, within [0, 2 pi)
 };

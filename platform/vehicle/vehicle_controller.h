@@ -69,7 +69,7 @@ public:
     float maxSuspensionForce = 250000.0f;
     // Tyres.
     float tyreGrip = 1.2f;
-    float rollInfluence = 0.1f;
+    float rollInfluence = 0.3f;
     float rollingResistance = 0.015f;
     float handbrakeGrip = 0.45f;
     float airAngularDamping = 2.0f;
