@@ -286,8 +286,9 @@ AD_FACADE = obj("AdFacade", [{"type": "AdmobScript"}])
 
 
 def main():
+    import gen_city   # the city, its traffic and the levels' content (tools/gen_city.py)
     with open(OUT, "w") as f:
-        json.dump(scene(), f, indent=1)
+        json.dump(gen_city.add_city(scene()), f, indent=1)
         f.write("\n")
     print("wrote", os.path.normpath(OUT))
 

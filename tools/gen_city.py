@@ -1,0 +1,1220 @@
+#!/usr/bin/env python3
+"""The city of the gameplay scene: streets, river, lake, hills, buildings, traffic, the three
+vehicle rigs, the cameras, the on-screen controls, the minimap and the ten levels' content.
+
+tools/gen_gameplay_scene.py builds the level's panels and calls add_city() on its scene before
+writing content/scenes/Gameplay.json. Run that script after changing anything here.
+
+Axes: X east, Z north, Y up, metres. A yaw of 0 faces north (+Z), 90 east. The street grid has
+junctions every 90 m at x, z in {-180, -90, 0, 90, 180}; the river runs north-south between
+x = 240 and 270 with two bridges; the east side holds the factory and the hill road; the lake lies
+north-west with an island and the cliffs beyond it.
+"""
+import math
+import random
+
+# ----------------------------------------------------------------------------------------------
+# Small builders
+
+def obj(name, components=None, children=None, pos=None, rot=None, scale=None, tag=None, active=True, comment=None):
+    o = {"name": name}
+    if comment:
+        o["comment"] = comment
+    if tag:
+        o["tag"] = tag
+    if not active:
+        o["active"] = False
+    if pos is not None:
+        o["position"] = [round(float(v), 3) for v in pos]
+    if rot is not None:
+        o["rotation"] = [round(float(v), 3) for v in rot]
+    if scale is not None:
+        o["scale"] = [round(float(v), 4) for v in scale]
+    o["components"] = components or []
+    if children:
+        o["children"] = children
+    return o
+
+
+def mesh(name, color=None, emission=None, flashing=None, shadows=True):
+    c = {"type": "MeshRenderer", "mesh": name}
+    if color is not None:
+        c["color"] = [round(v, 3) for v in color]
+    if emission is not None:
+        c["emission"] = emission
+    if flashing:
+        c["flashing"] = True
+    if not shadows:
+        c["castShadows"] = False
+    return c
+
+
+def box_collider(size, center=(0, 0, 0), trigger=False):
+    c = {"type": "BoxCollider", "size": [round(v, 3) for v in size]}
+    if any(center):
+        c["center"] = [round(v, 3) for v in center]
+    if trigger:
+        c["isTrigger"] = True
+    return c
+
+
+def yaw_of(dx, dz):
+    return math.degrees(math.atan2(dx, dz)) % 360.0
+
+
+def look_rotation(frm, to):
+    """Euler angles (degrees) of an object at `frm` whose forward (+Z) points at `to`."""
+    dx, dy, dz = to[0] - frm[0], to[1] - frm[1], to[2] - frm[2]
+    yaw = math.degrees(math.atan2(dx, dz))
+    flat = math.hypot(dx, dz)
+    pitch = -math.degrees(math.atan2(dy, flat))   # +X rotation tips the nose down
+    return (round(pitch, 3), round(yaw % 360.0, 3), 0.0)
+
+
+def rotate_y(v, yaw_deg):
+    a = math.radians(yaw_deg)
+    x, y, z = v
+    return (x * math.cos(a) + z * math.sin(a), y, -x * math.sin(a) + z * math.cos(a))
+
+
+def add(a, b):
+    return (a[0] + b[0], a[1] + b[1], a[2] + b[2])
+
+
+def scale_v(a, k):
+    return (a[0] * k, a[1] * k, a[2] * k)
+
+
+def norm2(dx, dz):
+    l = math.hypot(dx, dz)
+    return (dx / l, dz / l) if l > 1e-9 else (0.0, 1.0)
+
+
+def camera(depth=5, fov=55.0, far=900.0, clear=(0.45, 0.62, 0.82, 1.0)):
+    return {"type": "Camera", "depth": depth, "fieldOfView": fov, "farClip": far, "clearColor": list(clear)}
+
+
+def shot(name, frm, to, depth=5, fov=50.0, children=None, active=False):
+    """A shot of a cutscene: a camera at `frm` looking at `to`, with the figures it shows. The shot
+    object sits at its parent's origin, so the figures keep the places they are given."""
+    cam = obj("Camera", [camera(depth, fov)], pos=frm, rot=look_rotation(frm, to))
+    return obj(name, [], [cam] + (children or []), active=active)
+
+
+# Palette.
+ASPHALT = (0.25, 0.26, 0.28, 1)
+PAVING = (0.62, 0.61, 0.58, 1)
+CONCRETE = (0.70, 0.69, 0.66, 1)
+GRASS = (0.36, 0.52, 0.27, 1)
+HILL = (0.42, 0.50, 0.30, 1)
+ROCK = (0.48, 0.45, 0.42, 1)
+SAND = (0.80, 0.74, 0.58, 1)
+RED = (1.0, 0.12, 0.1, 1)
+AMBER = (1.0, 0.66, 0.05, 1)
+GREEN = (0.15, 1.0, 0.35, 1)
+WARM_WALLS = [(0.85, 0.78, 0.66, 1), (0.78, 0.66, 0.55, 1), (0.92, 0.88, 0.80, 1), (0.70, 0.74, 0.78, 1),
+              (0.86, 0.72, 0.60, 1), (0.75, 0.80, 0.72, 1)]
+
+XS = [-180, -90, 0, 90, 180]
+ZS = [-180, -90, 0, 90, 180]
+RIVER_X = (240.0, 270.0)
+LAKE = (-330.0, -30.0, 230.0, 400.0)   # x0, x1, z0, z1
+CLIFF = (-330.0, -30.0, 405.0, 470.0, 30.0)   # x0, x1, z0, z1, height
+ISLAND = (-175.0, 315.0, 22.0)   # x, z, half size
+HOSPITAL = (45.0, -25.0)
+HELIPAD = (45.0, 14.0, -25.0)
+HALF_ROAD = 4.0
+WALK = 5.5          # pavement walking line from the street's centre line
+BRIDGE_ZS = [-90, 90]
+
+
+# ----------------------------------------------------------------------------------------------
+# The street network (the traffic's graph, the minimap's streets and the autopilot's map)
+
+class Network:
+    def __init__(self):
+        self.nodes = []
+        self.names = {}
+        self.roads = []
+        self.walk_nodes = []
+        self.walkways = []
+        self.crossings = []
+
+    def node(self, name, p):
+        self.names[name] = len(self.nodes)
+        self.nodes.append(tuple(float(v) for v in p))
+        return self.names[name]
+
+    def road(self, a, b):
+        self.roads.append((self.names[a], self.names[b]))
+
+    def degree(self, i):
+        return sum(1 for a, b in self.roads if a == i or b == i)
+
+    def walk_node(self, p):
+        self.walk_nodes.append(tuple(round(float(v), 3) for v in p))
+        return len(self.walk_nodes) - 1
+
+
+def j(x, z):
+    return "J%d_%d" % (x, z)
+
+
+def build_network():
+    n = Network()
+    for x in XS:
+        for z in ZS:
+            n.node(j(x, z), (x, 0, z))
+    for z in ZS:
+        for a, b in zip(XS, XS[1:]):
+            n.road(j(a, z), j(b, z))
+    for x in XS:
+        for a, b in zip(ZS, ZS[1:]):
+            n.road(j(x, a), j(x, b))
+    # East side over the two bridges; the factory yard; the hill road above the river.
+    n.node("EastSouth", (330, 0, -90))
+    n.node("EastNorth", (330, 0, 90))
+    n.node("Factory", (430, 0, -90))
+    n.road(j(180, -90), "EastSouth")
+    n.road(j(180, 90), "EastNorth")
+    n.road("EastSouth", "EastNorth")
+    n.road("EastSouth", "Factory")
+    hill = hill_points()
+    prev = "EastNorth"
+    for name, p in hill:
+        n.node(name, p)
+        n.road(prev, name)
+        prev = name
+    return n
+
+
+def hill_points():
+    """The winding hill road, bottom to top: bends on flat pads, ramps between their edges."""
+    bends = [("HillFoot", (330, 0, 160)), ("HillBend1", (330, 7, 240)), ("HillBend2", (400, 14, 272)),
+             ("HillTop", (352, 20, 330))]
+    pts = [bends[0]]
+    for (na, a), (nb, b) in zip(bends, bends[1:]):
+        ux, uz = norm2(b[0] - a[0], b[2] - a[2])
+        if a[1] > 0:   # leave the lower pad at its edge
+            pts.append((na + "Out", (a[0] + ux * 5, a[1], a[2] + uz * 5)))
+        pts.append((nb + "In", (b[0] - ux * 5, b[1], b[2] - uz * 5)))
+        pts.append((nb, b))
+    return pts
+
+
+def walk_graph(n):
+    """Pavements round every block of the grid and zebra crossings in the middle of some streets."""
+    corners = {}
+    for x in XS:
+        for z in ZS:
+            for sx in (-1, 1):
+                for sz in (-1, 1):
+                    corners[(x, z, sx, sz)] = n.walk_node((x + sx * WALK, 0.15, z + sz * WALK))
+    zebras = set(ZEBRAS)
+    def side(a, b, mid=None):
+        if mid is None:
+            n.walkways.append((a, b))
+        else:
+            n.walkways.append((a, mid))
+            n.walkways.append((mid, b))
+    for z in ZS:
+        for a, b in zip(XS, XS[1:]):
+            m = ((a + b) / 2, z)
+            if m in zebras:
+                north = n.walk_node((m[0], 0.15, z + WALK))
+                south = n.walk_node((m[0], 0.15, z - WALK))
+                side(corners[(a, z, 1, 1)], corners[(b, z, -1, 1)], north)
+                side(corners[(a, z, 1, -1)], corners[(b, z, -1, -1)], south)
+                n.walkways.append((north, south))
+                n.crossings.append((north, south))
+            else:
+                side(corners[(a, z, 1, 1)], corners[(b, z, -1, 1)])
+                side(corners[(a, z, 1, -1)], corners[(b, z, -1, -1)])
+    for x in XS:
+        for a, b in zip(ZS, ZS[1:]):
+            m = (x, (a + b) / 2)
+            if m in zebras:
+                east = n.walk_node((x + WALK, 0.15, m[1]))
+                west = n.walk_node((x - WALK, 0.15, m[1]))
+                side(corners[(x, a, 1, 1)], corners[(x, b, 1, -1)], east)
+                side(corners[(x, a, -1, 1)], corners[(x, b, -1, -1)], west)
+                n.walkways.append((east, west))
+                n.crossings.append((east, west))
+            else:
+                side(corners[(x, a, 1, 1)], corners[(x, b, 1, -1)])
+                side(corners[(x, a, -1, 1)], corners[(x, b, -1, -1)])
+
+
+# Zebra crossings, by the middle of the street they cross.
+ZEBRAS = [(20, 0), (-45, 90), (70, 90), (90, 160), (135, 90), (-45, 180), (0, 45), (-90, -135), (135, 0)]
+# Junctions with traffic lights.
+SIGNALS = [(0, 0), (90, 0), (0, 90), (90, 90), (-90, 0), (180, -90)]
+
+
+def network_component(n):
+    flat = lambda pairs: [v for p in pairs for v in p]
+    return {"type": "RoadNetwork", "nodes": [list(p) for p in n.nodes], "roads": flat(n.roads),
+            "laneOffset": 2.0, "junctionRadius": 6.0, "roadWidth": 8.0,
+            "walkNodes": [list(p) for p in n.walk_nodes], "walkways": flat(n.walkways),
+            "crossings": flat(n.crossings)}
+
+
+# ----------------------------------------------------------------------------------------------
+# Street surfaces
+
+def has_square(n, i):
+    """Whether node i gets a junction square: where three or more streets meet, or two at an angle."""
+    ends = [b if a == i else a for a, b in n.roads if i in (a, b)]
+    if len(ends) >= 3:
+        return True
+    if len(ends) != 2:
+        return False
+    p = n.nodes[i]
+    d = [norm2(n.nodes[e][0] - p[0], n.nodes[e][2] - p[2]) for e in ends]
+    return d[0][0] * d[1][0] + d[0][1] * d[1][1] > -0.99
+
+
+def street_objects(n):
+    out = []
+    k = 0
+    grid = set((x, z) for x in XS for z in ZS)
+    for a, b in n.roads:
+        pa, pb = n.nodes[a], n.nodes[b]
+        ux, uz = norm2(pb[0] - pa[0], pb[2] - pa[2])
+        flat_len = math.hypot(pb[0] - pa[0], pb[2] - pa[2])
+        start = 4.0 if has_square(n, a) else 0.0
+        end = flat_len - (4.0 if has_square(n, b) else 0.0)
+        yaw = yaw_of(ux, uz)
+        rise = pb[1] - pa[1]
+        slope = rise / flat_len
+        pitch = -math.degrees(math.atan2(rise, flat_len))
+        if end - start <= 0.1:
+            continue
+        crosses_river = rise == 0 and abs(uz) < 0.01 and min(pa[0], pb[0]) < RIVER_X[0] < max(pa[0], pb[0])
+        in_grid = (pa[0], pa[2]) in grid and (pb[0], pb[2]) in grid
+        if crosses_river:
+            # Road up to the bank, the bridge over the water, road again; the deck carries the vehicles.
+            x0 = min(pa[0], pb[0])
+            b0, b1 = RIVER_X[0] - 4 - x0, RIVER_X[1] + 4 - x0
+            pieces = [("road", start, b0), ("bridge", b0, b1), ("road", b1, end)]
+            cz = pa[2]
+            span = RIVER_X[1] - RIVER_X[0] + 8
+            out.append(obj("BridgeDeck%d" % k, [box_collider((span, 1, 10), (0, -0.5, 0)),
+                                                 box_collider((span, 1.2, 0.4), (0, 0.6, 4.9)),
+                                                 box_collider((span, 1.2, 0.4), (0, 0.6, -4.9))],
+                           pos=((RIVER_X[0] + RIVER_X[1]) / 2, 0, cz)))
+        else:
+            pieces = [("road", start, end)]
+        for kind, s0, s1 in pieces:
+            seg = s1 - s0
+            count = max(1, int(round(seg / 10.0)))
+            tile = seg / count
+            for i in range(count):
+                s = s0 + tile * (i + 0.5)
+                p = (pa[0] + ux * s, pa[1] + slope * s + 0.01, pa[2] + uz * s)
+                if kind == "bridge":
+                    out.append(obj("Bridge%d" % k, [mesh("bridge")], pos=(p[0], 0.0, p[2]), rot=(0, yaw, 0),
+                                   scale=(1, 1, tile / 10.0)))
+                else:
+                    out.append(obj("Road%d" % k, [mesh("road")], pos=p, rot=(pitch, yaw, 0),
+                                   scale=(1, 1, tile / 10.0 * math.sqrt(1 + slope * slope))))
+                    if rise == 0 and not on_bridge_approach(p):
+                        for sgn in (-1, 1):
+                            rx, rz = uz * sgn, -ux * sgn
+                            out.append(obj("Pavement%d_%d" % (k, sgn), [mesh("sidewalk")],
+                                           pos=(p[0] + rx * WALK, 0.0, p[2] + rz * WALK), rot=(0, yaw, 0),
+                                           scale=(1, 1, tile / 10.0)))
+                k += 1
+    # Junction squares and the corners of their pavements.
+    for i, p in enumerate(n.nodes):
+        if has_square(n, i):
+            out.append(obj("Junction%d" % i, [mesh("road_crossing")], pos=(p[0], p[1] + 0.012, p[2])))
+        if p[1] == 0 and (p[0], p[2]) in grid:
+            for sx in (-1, 1):
+                for sz in (-1, 1):
+                    out.append(obj("Corner%d_%d_%d" % (i, sx, sz), [mesh("box", PAVING)],
+                                   pos=(p[0] + sx * WALK, 0.075, p[2] + sz * WALK), scale=(3, 0.15, 3)))
+    # Zebra markings.
+    for (mx, mz) in ZEBRAS:
+        along_x = mz in ZS and mx not in XS
+        out.append(obj("Zebra_%d_%d" % (mx, mz), [mesh("road_zebra")], pos=(mx, 0.02, mz),
+                       rot=(0, 90 if along_x else 0, 0)))
+    return out
+
+
+def on_bridge_approach(p):
+    return RIVER_X[0] - 6 < p[0] < RIVER_X[1] + 6
+
+
+# ----------------------------------------------------------------------------------------------
+# Land, water, hills
+
+def ground_objects():
+    out = []
+    lands = [
+        ("CityGround", -460, RIVER_X[0], -460, LAKE[2]),
+        ("EastGround", RIVER_X[1], 640, -460, 640),
+        ("LakeWestGround", -460, LAKE[0], LAKE[2], 640),
+        ("LakeEastGround", LAKE[1], RIVER_X[0], LAKE[2], 640),
+        ("NorthGround", LAKE[0], LAKE[1], LAKE[3], 640),
+    ]
+    for name, x0, x1, z0, z1 in lands:
+        w, d = x1 - x0, z1 - z0
+        cx, cz = (x0 + x1) / 2, (z0 + z1) / 2
+        tiles = []
+        nx, nz = max(1, int(round(w / 100))), max(1, int(round(d / 100)))
+        tw, td = w / nx, d / nz
+        for ix in range(nx):
+            for iz in range(nz):
+                tiles.append(obj("Grass%d_%d" % (ix, iz), [mesh("ground", GRASS, shadows=False)],
+                                 pos=(x0 + tw * (ix + 0.5) - cx, 0.0, z0 + td * (iz + 0.5) - cz),
+                                 scale=(tw / 100.0, 1, td / 100.0)))
+        out.append(obj(name, [box_collider((w, 4, d), (0, -2, 0))], tiles, pos=(cx, 0, cz)))
+    # The river and the lake: a water volume (fatal), the surface and the bed.
+    out.append(water_body("River", RIVER_X[0], RIVER_X[1], -460, 640))
+    out.append(water_body("Lake", LAKE[0], LAKE[1], LAKE[2], LAKE[3]))
+    # The cliffs north of the lake: a plateau no road reaches, boulders at its foot.
+    x0, x1, z0, z1, h = CLIFF
+    cx, cz = (x0 + x1) / 2, (z0 + z1) / 2
+    out.append(obj("Cliffs", [mesh("box", ROCK), box_collider((1, 1, 1))], pos=(cx, h / 2, cz), scale=(x1 - x0, h, z1 - z0)))
+    boulders = [obj("Turf", [mesh("box", HILL, shadows=False)], pos=(cx, h + 0.05, cz), scale=(x1 - x0 - 1, 0.1, z1 - z0 - 1))]
+    for i in range(12):
+        boulders.append(obj("Boulder%d" % i, [mesh("rock", ROCK)], pos=(x0 + 14 + i * 24 + (i % 3) * 3, 0, z0 - 3 - (i % 2)),
+                            scale=(6 + i % 3, 5 + i % 4, 5)))
+    for i in range(8):
+        boulders.append(obj("CliffPine%d" % i, [mesh("tree_pine")], pos=(x0 + 20 + i * 36, h, z1 - 12 - (i % 3) * 6)))
+    out.append(obj("CliffTop", [], boulders))
+    # The island in the lake.
+    ix, iz, hs = ISLAND
+    out.append(obj("Island", [mesh("box", SAND), box_collider((1, 1, 1))], [
+        obj("Meadow", [mesh("box", GRASS, shadows=False)], pos=(0, 0.5, 0), scale=(0.8, 0.05, 0.8)),
+    ], pos=(ix, -0.4, iz), scale=(hs * 2, 1.6, hs * 2)))
+    return out
+
+
+def water_body(name, x0, x1, z0, z1):
+    w, d = x1 - x0, z1 - z0
+    cx, cz = (x0 + x1) / 2, (z0 + z1) / 2
+    surface = []
+    nx, nz = max(1, int(round(w / 40))), max(1, int(round(d / 40)))
+    tw, td = w / nx, d / nz
+    for ix in range(nx):
+        for iz in range(nz):
+            surface.append(obj("Surface%d_%d" % (ix, iz), [mesh("water", shadows=False)],
+                               pos=(x0 + tw * (ix + 0.5) - cx, -0.6, z0 + td * (iz + 0.5) - cz),
+                               scale=(tw / 10.0, 1, td / 10.0)))
+    return obj(name, [box_collider((w, 3.4, d), (0, -2.5, 0), trigger=True)], [
+        obj(name + "Bed", [box_collider((1, 1, 1)), mesh("box", (0.28, 0.3, 0.26, 1), shadows=False)],
+            pos=(0, -4.7, 0), scale=(w, 1, d)),
+        obj(name + "Surface", [], surface),
+        obj(name + "Map", [{"type": "MinimapMarker", "kind": "area", "color": [0.25, 0.5, 0.85, 1], "size": [w, d],
+                             "order": 0}]),
+    ], pos=(cx, 0, cz), tag="Water")
+
+
+def hill_objects(n):
+    """The hill: a slab under every ramp, pads at the bends, a plateau on top; grass-coloured."""
+    out = []
+    names = [nm for nm, _ in hill_points()]
+    idx = [n.names[nm] for nm in names]
+    k = 0
+    for a, b in zip(idx, idx[1:]):
+        pa, pb = n.nodes[a], n.nodes[b]
+        if pa[1] == pb[1]:
+            continue
+        ux, uz = norm2(pb[0] - pa[0], pb[2] - pa[2])
+        rx, rz = uz, -ux
+        w = 11.0
+        verts = []
+        for p in (pa, pb):
+            for s in (-1, 1):
+                verts.append([p[0] + rx * w / 2 * s, 0.0, p[2] + rz * w / 2 * s])
+                verts.append([p[0] + rx * w / 2 * s, p[1], p[2] + rz * w / 2 * s])
+        # 0 a-left-bottom 1 a-left-top 2 a-right-bottom 3 a-right-top, 4..7 the same at b.
+        tris = [1, 3, 7, 1, 7, 5, 0, 4, 6, 0, 6, 2, 0, 1, 5, 0, 5, 4, 2, 6, 7, 2, 7, 3, 0, 2, 3, 0, 3, 1, 4, 5, 7, 4, 7, 6]
+        length = math.hypot(pb[0] - pa[0], pb[2] - pa[2])
+        mid = ((pa[0] + pb[0]) / 2, (pa[2] + pb[2]) / 2)
+        yaw = yaw_of(ux, uz)
+        lo, hi = min(pa[1], pb[1]), max(pa[1], pb[1])
+        kids = []
+        if lo > 0:
+            kids.append(obj("Base", [mesh("box", HILL)], pos=(mid[0], lo / 2, mid[1]), rot=(0, yaw, 0),
+                            scale=(w, lo, length)))
+        # The "ramp" model slopes down towards +Z: turned round so it climbs towards b.
+        kids.append(obj("Slope", [mesh("ramp", HILL)], pos=(mid[0], lo + (hi - lo) / 2, mid[1]),
+                        rot=(0, (yaw + 180) % 360, 0), scale=(w, hi - lo, length)))
+        out.append(obj("HillRamp%d" % k, [{"type": "MeshCollider", "vertices": verts, "indices": tris}], kids))
+        k += 1
+    for nm in ("HillBend1", "HillBend2"):
+        p = n.nodes[n.names[nm]]
+        out.append(obj(nm + "Pad", [mesh("box", HILL), box_collider((1, 1, 1))], pos=(p[0], p[1] / 2, p[2]),
+                       scale=(12, p[1], 12)))
+    top = n.nodes[n.names["HillTop"]]
+    out.append(obj("HillPlateau", [mesh("box", HILL), box_collider((1, 1, 1))], pos=(top[0] + 8, top[1] / 2, top[2] + 10),
+                   scale=(44, top[1], 40)))
+    # Trees on the slopes.
+    rng = random.Random(11)
+    for i in range(18):
+        x = rng.uniform(290, 460)
+        z = rng.uniform(180, 380)
+        if abs(x - 352) < 30 and abs(z - 330) < 30:
+            continue
+        out.append(obj("HillTree%d" % i, [mesh(rng.choice(["tree_pine", "tree"]))], pos=(x, 0, z),
+                       scale=(1.2, 1.2, 1.2)))
+    return out
+
+
+# ----------------------------------------------------------------------------------------------
+# Buildings and the places the levels visit
+
+BUILDING_SIZE = {"building": (12, 15, 12), "building_tall": (14, 42, 14), "building_house": (8, 7, 8),
+                 "building_shop": (12, 5, 10), "building_brick": (10, 19, 10), "hospital": (30, 14, 20)}
+
+
+def solid(kind, color=None):
+    """A building model with the box that keeps vehicles out of it."""
+    w, h, d = BUILDING_SIZE[kind]
+    return [mesh(kind, color), box_collider((w, h, d), (0, h / 2, 0))]
+
+
+def building(name, kind, pos, yaw=0, scale=1.0, color=None, children=None):
+    return obj(name, solid(kind, color), children, pos=pos, rot=(0, yaw, 0), scale=(scale, scale, scale))
+
+
+def block_bounds(bx, bz):
+    """Inner bounds of the block between grid lines bx..bx+1 and bz..bz+1 (inside the pavements)."""
+    x0, x1 = XS[bx] + 7.5, XS[bx + 1] - 7.5
+    z0, z1 = ZS[bz] + 7.5, ZS[bz + 1] - 7.5
+    return x0, x1, z0, z1
+
+
+def facing_street(x, z, x0, x1, z0, z1):
+    """The yaw that turns a building's front (+Z) to the nearest street of its block."""
+    d = {0: z1 - z, 180: z - z0, 90: x1 - x, 270: x - x0}
+    return min(d, key=d.get)
+
+
+def perimeter_row(prefix, bx, bz, kinds, rng, depth=8.0, spacing=None, skip=()):
+    """Buildings round the edge of a block, fronts to the streets."""
+    x0, x1, z0, z1 = block_bounds(bx, bz)
+    out = []
+    spots = []
+    step = spacing or 19.0
+    x = x0 + step / 2
+    while x < x1 - step / 2 + 0.1:
+        spots.append((x, z1 - depth))
+        spots.append((x, z0 + depth))
+        x += step
+    z = z0 + depth + step
+    while z < z1 - depth - step + 0.1:
+        spots.append((x0 + depth, z))
+        spots.append((x1 - depth, z))
+        z += step
+    for i, (x, z) in enumerate(spots):
+        if any(abs(x - sx) < 12 and abs(z - sz) < 12 for sx, sz in skip):
+            continue
+        kind = rng.choice(kinds)
+        yaw = facing_street(x, z, x0, x1, z0, z1)
+        out.append(building("%s%d" % (prefix, i), kind, (x, 0, z), yaw, color=rng.choice(WARM_WALLS)))
+    return out
+
+
+def plaza(name, bx, bz, color=PAVING):
+    x0, x1, z0, z1 = block_bounds(bx, bz)
+    return obj(name, [mesh("box", color, shadows=False)], pos=((x0 + x1) / 2, 0.03, (z0 + z1) / 2),
+               scale=(x1 - x0, 0.06, z1 - z0))
+
+
+def city_blocks():
+    rng = random.Random(5)
+    out = []
+    # North row: old town (west), the park, downtown (east).
+    out += perimeter_row("OldTownHouse", 0, 3, ["building_house", "building_brick", "building_house"], rng,
+                         skip=[(-135, 172)])
+    out += perimeter_row("OldTownNorth", 1, 3, ["building_brick", "building_house", "building_shop"], rng)
+    out += park_block()
+    out.append(plaza("DowntownPlaza", 3, 3))
+    out += perimeter_row("Tower", 3, 3, ["building_tall", "building_tall", "building"], rng, depth=9.0, spacing=24.0)
+    # Second row: old town, the market, flats, downtown.
+    out += perimeter_row("OldTown", 0, 2, ["building_brick", "building_house"], rng)
+    out.append(plaza("MarketSquare", 1, 2))
+    out += perimeter_row("MarketShop", 1, 2, ["building_shop", "building_shop", "building"], rng, depth=7.0)
+    out += perimeter_row("Flats", 2, 2, ["building", "building_brick"], rng)
+    out.append(plaza("OfficePlaza", 3, 2))
+    out += perimeter_row("Office", 3, 2, ["building_tall", "building"], rng, depth=9.0, spacing=24.0)
+    # Third row: flats, the fire station, the hospital, offices.
+    out += perimeter_row("WestFlats", 0, 1, ["building", "building_house"], rng)
+    out += fire_station()
+    out += hospital()
+    out += perimeter_row("Bank", 3, 1, ["building_brick", "building_tall", "building"], rng, depth=8.0, spacing=22.0)
+    # South row: the old railway station, the building site, flats, warehouses.
+    out += railway_station()
+    out += perimeter_row("SiteNeighbour", 1, 0, ["building", "building_house"], rng, skip=[(-45, -172), (-60, -172), (-30, -172)])
+    out += perimeter_row("SouthFlats", 2, 0, ["building", "building_brick"], rng)
+    out += perimeter_row("Warehouse", 3, 0, ["building_shop", "building_brick"], rng, depth=8.0, spacing=24.0)
+    # Outskirts: houses to the west and south, the quay by the lake, the riverside.
+    for i in range(14):
+        z = -170 + i * 26
+        out.append(building("WestHouse%d" % i, "building_house", (-205, 0, z), 90, color=rng.choice(WARM_WALLS)))
+        out.append(obj("WestTree%d" % i, [mesh("tree")], pos=(-222, 0, z + 12)))
+    for i in range(16):
+        x = -170 + i * 22
+        out.append(obj("SouthTree%d" % i, [mesh(rng.choice(["tree", "tree_pine"]))], pos=(x, 0, -198)))
+    for i in range(10):
+        z = -170 + i * 38
+        out.append(obj("RiverTree%d" % i, [mesh("tree")], pos=(225, 0, z)))
+        out.append(obj("RiverBench%d" % i, [mesh("bench")], pos=(232, 0, z + 8), rot=(0, 90, 0)))
+    for i in range(12):
+        x = -320 + i * 25
+        out.append(obj("QuayLamp%d" % i, [mesh("street_lamp")], pos=(x, 0, 222)))
+        out.append(obj("QuayFence%d" % i, [mesh("fence")], pos=(x + 12, 0, 228)))
+    for i in range(8):
+        out.append(obj("LakeTree%d" % i, [mesh("tree_pine")], pos=(-20 + i * 3, 0, 250 + i * 18)))
+    out += factory()
+    # Street lamps along the avenues.
+    k = 0
+    for z in ZS:
+        for x in range(-170, 180, 30):
+            if x in XS or (x + 0.0, z) in ZEBRAS:
+                continue
+            out.append(obj("Lamp%d" % k, [mesh("street_lamp")], pos=(x + 7, 0.15, z + 6.8), rot=(0, 180, 0)))
+            k += 1
+    return out
+
+
+def park_block():
+    x0, x1, z0, z1 = block_bounds(2, 3)
+    cx, cz = (x0 + x1) / 2, (z0 + z1) / 2
+    out = [obj("CityPark", [{"type": "MinimapMarker", "kind": "area", "color": [0.33, 0.6, 0.3, 1],
+                              "size": [x1 - x0, z1 - z0], "order": 1}], pos=(cx, 0, cz))]
+    rng = random.Random(9)
+    for i in range(22):
+        x, z = rng.uniform(x0 + 4, x1 - 4), rng.uniform(z0 + 4, z1 - 4)
+        if math.hypot(x - cx, z - cz) < 16:
+            continue
+        out.append(obj("ParkTree%d" % i, [mesh(rng.choice(["tree", "tree", "bush"]))], pos=(x, 0, z)))
+    # The fountain in the middle, paths to it and benches round it.
+    out.append(obj("Fountain", [mesh("cylinder", (0.75, 0.74, 0.7, 1)), box_collider((1, 1, 1))], [
+        obj("Basin", [mesh("disc", (0.35, 0.55, 0.8, 1), emission=0.15)], pos=(0, 0.51, 0), scale=(0.9, 1, 0.9)),
+        obj("Spout", [mesh("cylinder", (0.8, 0.8, 0.78, 1))], pos=(0, 1.2, 0), scale=(0.15, 1.6, 0.15)),
+    ], pos=(cx, 0.4, cz), scale=(9, 0.8, 9)))
+    out.append(obj("ParkPathNS", [mesh("box", SAND, shadows=False)], pos=(cx, 0.02, cz), scale=(3, 0.04, z1 - z0)))
+    out.append(obj("ParkPathEW", [mesh("box", SAND, shadows=False)], pos=(cx, 0.02, cz), scale=(x1 - x0, 0.04, 3)))
+    for i, (dx, dz, yaw) in enumerate([(8, 0, 270), (-8, 0, 90), (0, 8, 180), (0, -8, 0)]):
+        out.append(obj("ParkBench%d" % i, [mesh("bench")], pos=(cx + dx, 0, cz + dz), rot=(0, yaw, 0)))
+    return out
+
+
+def fire_station():
+    x0, x1, z0, z1 = block_bounds(1, 1)
+    rng = random.Random(3)
+    out = [plaza("StationApron", 1, 1, CONCRETE),
+           obj("FireStation", solid("building_brick", (0.72, 0.24, 0.2, 1)), pos=(-45, 0, -30), rot=(0, 0, 0),
+               scale=(2.2, 0.6, 1.6)),
+           obj("FireStationTower", solid("building_brick", (0.7, 0.25, 0.22, 1)), pos=(-72, 0, -36), scale=(0.7, 1.2, 0.7)),
+           obj("FireStationPlace", [{"type": "MinimapMarker", "kind": "place", "color": [0.85, 0.2, 0.15, 1],
+                                     "size": [10, 10], "order": 2}], pos=(-45, 0, -25))]
+    out += perimeter_row("StationRow", 1, 1, ["building_house"], rng, skip=[(-45, -15), (-45, -40), (-70, -15),
+                                                                             (-20, -15), (-70, -40), (-20, -40),
+                                                                             (-45, -80), (-70, -80), (-20, -80)])
+    return out
+
+
+def hospital():
+    hx, hz = HOSPITAL
+    return [
+        plaza("HospitalGrounds", 2, 1, CONCRETE),
+        obj("Hospital", solid("hospital"), pos=(hx, 0, hz), scale=(1, 1, 1)),
+        obj("HospitalWing", solid("building", (0.92, 0.93, 0.95, 1)),
+            pos=(hx + 26, 0, hz - 12)),
+        obj("HospitalEastWing", solid("building", (0.92, 0.93, 0.95, 1)), pos=(hx - 26, 0, hz - 12)),
+        obj("Helipad", [mesh("helipad")], pos=HELIPAD),
+        obj("HospitalPlace", [{"type": "MinimapMarker", "kind": "place", "color": [0.95, 0.95, 0.95, 1],
+                               "size": [12, 12], "order": 2}], pos=(hx, 0, hz)),
+        obj("AmbulanceBayRoof", [mesh("box", (0.85, 0.85, 0.88, 1))], pos=(hx, 4.2, hz + 13), scale=(14, 0.3, 5)),
+        obj("AmbulanceBayPost1", [mesh("cylinder", (0.8, 0.8, 0.8, 1))], pos=(hx - 6.5, 2.1, hz + 15), scale=(0.3, 4.2, 0.3)),
+        obj("AmbulanceBayPost2", [mesh("cylinder", (0.8, 0.8, 0.8, 1))], pos=(hx + 6.5, 2.1, hz + 15), scale=(0.3, 4.2, 0.3)),
+        obj("ParkedAmbulance", [mesh("ambulance")], pos=(hx - 24, 0, hz + 16), rot=(0, 90, 0)),
+    ]
+
+
+def railway_station():
+    x0, x1, z0, z1 = block_bounds(0, 0)
+    out = [plaza("StationForecourt", 0, 0),
+           obj("OldStation", solid("building_brick", (0.66, 0.5, 0.38, 1)), pos=(-135, 0, -150), rot=(0, 0, 0),
+               scale=(3.6, 0.55, 1.8)),
+           obj("StationClock", solid("building_brick", (0.62, 0.45, 0.35, 1)), pos=(-135, 0, -140), scale=(0.6, 1.1, 0.6))]
+    # The tracks south of the station, beyond the town's edge.
+    for i in range(2):
+        out.append(obj("Track%d" % i, [mesh("box", (0.35, 0.3, 0.28, 1), shadows=False)], pos=(-60, 0.05, -214 - i * 5),
+                       scale=(420, 0.1, 2.6)))
+    out.append(obj("Platform", [mesh("box", CONCRETE)], pos=(-135, 0.4, -207), scale=(70, 0.8, 5)))
+    return out
+
+
+def factory():
+    out = [obj("FactoryYard", [mesh("box", CONCRETE, shadows=False)], pos=(470, 0.03, -90), scale=(110, 0.06, 90)),
+           obj("PaintFactory", solid("building_shop", (0.7, 0.72, 0.75, 1)),
+               pos=(480, 0, -60), scale=(4.5, 2.4, 2.4)),
+           obj("FactoryHall", solid("building_brick", (0.55, 0.5, 0.48, 1)), pos=(500, 0, -125), rot=(0, 270, 0),
+               scale=(2, 0.9, 3)),
+           obj("FactoryPlace", [{"type": "MinimapMarker", "kind": "place", "color": [0.6, 0.6, 0.65, 1],
+                                 "size": [14, 14], "order": 2}], pos=(480, 0, -70))]
+    for i in range(4):
+        out.append(obj("PaintTank%d" % i, [mesh("cylinder", (0.85, 0.85, 0.82, 1)), box_collider((1, 1, 1))],
+                       pos=(455 + i * 9, 5, -128), scale=(6, 10, 6)))
+    for i in range(6):
+        out.append(obj("FactoryFence%d" % i, [mesh("fence")], pos=(420 + i * 10, 0, -136)))
+    return out
+
+
+# ----------------------------------------------------------------------------------------------
+# Traffic lights: eight light states per junction, a stop line per approach
+
+APPROACHES = [(0, 1), (0, -1), (1, 0), (-1, 0)]   # travel directions into the junction
+
+
+def signal_objects():
+    out = []
+    for (jx, jz) in SIGNALS:
+        base = "/TrafficLights/Lights_%d_%d" % (jx, jz)
+        phases = []
+        for ph in range(8):
+            lamps = []
+            for (dx, dz) in APPROACHES:
+                ns = dx == 0
+                green = (ph in (0, 4)) if ns else (ph in (2, 6))
+                amber = (ph in (1, 5)) if ns else (ph in (3, 7))
+                colour, offset = (GREEN, (0, 2.98, 0.19)) if green else ((AMBER, (0, 3.30, 0.19)) if amber else (RED, (0, 3.62, 0.19)))
+                pole, yaw = pole_place(jx, jz, dx, dz)
+                lp = add(pole, rotate_y(offset, yaw))
+                lamps.append(obj("Lamp_%d_%d" % (dx, dz), [mesh("traffic_lamp", colour, emission=1.0, shadows=False)],
+                                 pos=(lp[0] - jx, lp[1], lp[2] - jz), rot=(0, yaw, 0)))
+            phases.append(obj("Phase%d" % ph, [], lamps, active=(ph == 0)))
+        poles = []
+        stops = []
+        for (dx, dz) in APPROACHES:
+            pole, yaw = pole_place(jx, jz, dx, dz)
+            poles.append(obj("Pole_%d_%d" % (dx, dz), [mesh("traffic_light"), box_collider((0.4, 4, 0.4), (0, 2, 0))],
+                             pos=(pole[0] - jx, 0.15, pole[2] - jz), rot=(0, yaw, 0)))
+            ns = dx == 0
+            red = [2, 3, 6, 7] if ns else [0, 1, 4, 5]
+            amber = [1, 5] if ns else [3, 7]
+            rx, rz = dz, -dx
+            stops.append(obj("Stop_%d_%d" % (dx, dz), [{
+                "type": "TrafficStop",
+                "redWhile": [base + "/Phase%d" % p for p in red],
+                "yellowWhile": [base + "/Phase%d" % p for p in amber],
+                "reach": 8.0}], pos=(-dx * 6 + rx * 2, 0, -dz * 6 + rz * 2), rot=(0, yaw_of(dx, dz), 0)))
+        out.append(obj("Lights_%d_%d" % (jx, jz), [{"type": "TrafficLightSystem",
+                                                   "trafficLights": [base + "/Phase%d" % p for p in range(8)]}],
+                       phases + poles + stops, pos=(jx, 0, jz)))
+    return obj("TrafficLights", [], out)
+
+
+def pole_place(jx, jz, dx, dz):
+    """Where the light for traffic arriving along (dx, dz) stands: on the right-hand corner before
+    the junction, facing the arriving traffic."""
+    rx, rz = dz, -dx
+    p = (jx - dx * 6.2 + rx * 5.2, 0.15, jz - dz * 6.2 + rz * 5.2)
+    return p, yaw_of(-dx, -dz)
+
+
+# ----------------------------------------------------------------------------------------------
+# The three vehicle rigs
+
+TRUCK_WHEELS = [(-1.06, 0.5, 2.45), (1.06, 0.5, 2.45), (-1.06, 0.5, -2.45), (1.06, 0.5, -2.45)]
+AMBULANCE_WHEELS = [(-0.92, 0.42, 1.9), (0.92, 0.42, 1.9), (-0.92, 0.42, -1.9), (0.92, 0.42, -1.9)]
+
+
+def wheel_objects(positions, radius, mesh_name):
+    out = []
+    names = ["WheelFrontLeft", "WheelFrontRight", "WheelRearLeft", "WheelRearRight"]
+    for i, (p, nm) in enumerate(zip(positions, names)):
+        out.append(obj(nm, [mesh(mesh_name), {"type": "VehicleWheel", "radius": radius, "steer": i < 2,
+                                              "drive": i >= 2, "handbrake": i >= 2}], pos=p))
+    return out
+
+
+def mounted_cameras(front_z, height):
+    return [
+        obj("LeftCamera", [camera(-1, 60.0)], pos=(-2.4, height, -1.0), rot=(8, 20, 0), tag="Camera1"),
+        obj("RightCamera", [camera(-1, 60.0)], pos=(2.4, height, -1.0), rot=(8, 340, 0), tag="Camera2"),
+        obj("FrontCamera", [camera(-1, 70.0)], pos=(0, height - 0.4, front_z), rot=(4, 0, 0), tag="Camera3"),
+    ]
+
+
+def road_rig(name, kind, pos, yaw, active=False):
+    gm = {"mGameManager": "/GameManager"}
+    if kind == "truck":
+        bodies = [
+            obj("TruckP1", [mesh("truck_p1_body")], active=False),
+            obj("TruckP3", [mesh("truck_p3_body")], active=False),
+            obj("TruckP4", [mesh("truck_p4_body")], active=False),
+        ]
+        wheels = wheel_objects(TRUCK_WHEELS, 0.5, "wheel_truck")
+        colliders = [box_collider((2.4, 1.6, 8.0), (0, 1.5, 0))]
+        body = {"type": "RigidBody", "mass": 6000, "centerOfMass": [0, 0.9, 0], "angularDrag": 0.1}
+        controller = {"type": "VehicleController", "mass": 6000, "maxMotorTorque": 16000, "maxRpm": 6500,
+                      "gearRatio": 12, "engineSound": "/PlayerHolder/%s/Engine" % name}
+        extra = [{"type": "TruckSwitchManager", "p1": "/PlayerHolder/%s/TruckP1" % name,
+                  "p3": "/PlayerHolder/%s/TruckP3" % name, "p4": "/PlayerHolder/%s/TruckP4" % name,
+                  "CarCam": "/CarCamera", "btn6x": "/Canvas/VehiclePanel/PowerButton",
+                  "btn4x": "/Canvas/VehiclePanel/PowerOnButton", "streeing": "/Canvas/VehiclePanel/WheelSchemeButton",
+                  "btns": "/Canvas/VehiclePanel/ButtonsSchemeButton", "tlit": "/Canvas/VehiclePanel/TiltSchemeButton",
+                  "mVehicle": "/PlayerHolder/%s" % name}]
+        cams = mounted_cameras(4.3, 3.2)
+        siren = []
+    else:
+        bodies = [obj("AmbulanceBody", [mesh("ambulance_body", flashing=True)])]
+        wheels = wheel_objects(AMBULANCE_WHEELS, 0.42, "wheel_van")
+        colliders = [box_collider((2.2, 1.9, 6.2), (0, 1.6, 0))]
+        body = {"type": "RigidBody", "mass": 3500, "centerOfMass": [0, 0.8, 0], "angularDrag": 0.1}
+        controller = {"type": "VehicleController", "mass": 3500, "maxMotorTorque": 10000, "maxRpm": 7000,
+                      "gearRatio": 11, "brakeTorque": 4500, "suspensionStiffness": 90000,
+                      "suspensionCompressionDamping": 9000, "suspensionReboundDamping": 12000,
+                      "engineSound": "/PlayerHolder/%s/Engine" % name}
+        extra = []
+        cams = mounted_cameras(3.4, 2.9)
+        siren = [obj("Siren", [{"type": "AudioSource", "clip": "siren", "loop": True, "playOnAwake": True, "volume": 0.35}])]
+    kids = bodies + wheels + cams + [
+        obj("Engine", [{"type": "AudioSource", "clip": "engine", "loop": True, "playOnAwake": True, "volume": 0.6}]),
+        obj("ArrowAnchor", [], pos=(0, 5.2, 1.0)),
+    ] + siren
+    comps = colliders + [body, controller, {"type": "PlayerCollisionDetector", **gm}] + extra
+    return obj(name, comps, kids, pos=pos, rot=(0, yaw, 0), tag="Player", active=active)
+
+
+def helicopter_rig(name, pos, yaw):
+    base = "/PlayerHolder/" + name
+    return obj(name, [
+        box_collider((2.4, 2.2, 5.2), (0, 1.3, 0.6)),
+        {"type": "RigidBody", "mass": 2500, "drag": 0.6, "angularDrag": 3.0, "centerOfMass": [0, 1.2, 0]},
+        {"type": "HelicopterController", "HelicopterSound": base + "/Rotor", "ControlPanel": "/HelicopterAssets/KeyPanel",
+         "HelicopterModel": base, "MainRotorController": base + "/MainRotor", "SubRotorController": base + "/TailRotor"},
+        {"type": "PlayerCollisionDetector", "mGameManager": "/GameManager"},
+    ], [
+        obj("Body", [mesh("helicopter")]),
+        obj("TailBoom", [box_collider((0.7, 0.9, 5.0), (0, 2.0, -4.2))]),
+        obj("MainRotor", [mesh("rotor_main"), {"type": "HeliRotorController", "RotateAxis": "Y"}], pos=(0, 3.0, 0.3)),
+        obj("TailRotor", [mesh("rotor_tail"), {"type": "HeliRotorController", "RotateAxis": "X"}], pos=(0.32, 2.05, -6.35)),
+        obj("Rotor", [{"type": "AudioSource", "clip": "helicopter", "loop": True, "playOnAwake": True, "volume": 0.6}]),
+        obj("CameraAnchor", [], pos=(0, 7.0, -17.0)),
+    ], pos=pos, rot=(0, yaw, 0), tag="Player", active=False)
+
+
+# ----------------------------------------------------------------------------------------------
+# The ten levels
+
+# Where each level's vehicle starts: trucks in front of the fire station, the ambulance in front
+# of the hospital, the helicopter on the hospital's roof pad. (position, yaw)
+SPAWNS = [
+    ((-62, 0.35, -2), 90),     # 0 truck
+    ((-58, 0.35, -2), 90),     # 1 truck
+    ((45, 14.25, -25), 0),     # 2 helicopter
+    ((-62, 0.35, -2), 90),     # 3 truck
+    ((45, 14.25, -25), 0),     # 4 helicopter
+    ((-66, 0.35, -2), 90),     # 5 truck
+    ((18, 0.35, -2), 90),      # 6 ambulance
+    ((-62, 0.35, -2), 90),     # 7 truck
+    ((-62, 0.35, -2), 90),     # 8 truck
+    ((12, 0.35, -2), 90),      # 9 ambulance
+]
+
+# Per level: where the patient is (the mid-level trigger on the street, or a landing spot), what
+# the accident looks like, and the checkpoints of the route.
+LEVELS = [
+    {"site": (-90, 0, 98), "kind": "van_lamp", "look": (-90, 0, 96)},
+    {"site": (-140, 0, 178), "kind": "fire", "look": (-136, 4, 188)},
+    {"site": (-170, 30, 428), "kind": "cliff", "look": (-170, 30, 432), "air": True},
+    {"site": (250, 0, 88), "kind": "bridge_crash", "look": (258, 0, 92)},
+    {"site": (-175, 0.4, 315), "kind": "island", "look": (-170, 0.4, 318), "air": True},
+    {"site": (-50, 0, -178), "kind": "scaffold", "look": (-45, 2, -168),
+     "checkpoints": [(0, 0, -60), (-90, 0, -95), (-70, 0, -178)]},
+    {"site": (45, 0, 92), "kind": "fountain", "look": (45, 0.5, 128)},
+    {"site": (356, 20, 336), "kind": "bus", "look": (364, 20, 350)},
+    {"site": (428, 0, -92), "kind": "factory", "look": (470, 4, -70),
+     "checkpoints": [(90, 0, -45), (180, 0, -60), (300, 0, -92)]},
+    {"site": (88, 0, 132), "kind": "cyclist", "look": (84, 0, 136)},
+]
+# The drop-off: the hospital's emergency bay over both lanes of the street in front of it, or the
+# roof pad for the helicopter.
+DROP_OFF = (45.0, 1.5, -4.5)
+DROP_OFF_SIZE = (16.0, 3.0, 15.0)
+
+
+def level_props(level, net):
+    """Everything only level `level` shows: its accident, the trigger and the cutscene there, the
+    destination, the intro and, in some levels, checkpoints."""
+    L = LEVELS[level]
+    air = L.get("air", False)
+    base = "/LevelItems/Level%dProps" % (level + 1)
+    site = L["site"]
+    kids = []
+    # The accident scene: the wreck and the casualties, and the marker that leads the player there.
+    props = accident_props(L["kind"], site)
+    patients = [o for o in props if o["name"].startswith(PATIENT_NAMES)]
+    wreck = [o for o in props if not o["name"].startswith(PATIENT_NAMES)]
+    kids.append(obj("Accident", [], wreck))
+    # The marker sits at the site: the patients are placed relative to it.
+    for o in patients:
+        o["position"] = [o["position"][0] - site[0], o["position"][1] - site[1], o["position"][2] - site[2]]
+    kids.append(obj("AccidentMarker", [{"type": "MinimapMarker", "kind": "goal", "color": [1.0, 0.25, 0.2, 1],
+                                        "size": [9, 9], "order": 5}],
+                    [obj("Ring", [mesh("marker", (1.0, 0.3, 0.2, 1), emission=0.8, shadows=False)],
+                         scale=(5, 5, 5) if not air else (9, 9, 9))] + patients,
+                    pos=site))
+    # The mid-level trigger and its two shots.
+    trig_size = (14, 8, 14) if not air else (18, 60, 18)
+    trig_centre = (site[0], site[1] + trig_size[1] / 2 - (0.5 if not air else 0), site[2])
+    arrival = (site[0] + 14, site[1] + 6, site[2] - 12)
+    crew_at = add(site, (3, 0, 4))
+    if air:
+        seq = {"type": "HelicopterMidlelVideoStartManager", "GoTowardsPatient": base + "/RescueScene/GoTowardsPatient",
+               "CarryPatient": base + "/RescueScene/CarryPatient", "Accident": base + "/Accident",
+               "previousDestination": base + "/AccidentMarker", "nextDestination": base + "/Destination",
+               "HelicopterJoyStick": "/HelicopterAssets/HelicopterCanvas"}
+    else:
+        seq = {"type": "MidleVideoStartManager", "GoTowardsPatient": base + "/RescueScene/GoTowardsPatient",
+               "CarryPatient": base + "/RescueScene/CarryPatient", "DrvCarCamera": "/CarCamera",
+               "Accident": base + "/Accident", "previousDestination": base + "/AccidentMarker",
+               "nextDestination": base + "/Destination", "trafficSpwaner": "/TrafficSpawner"}
+    go_cam = add(site, (-10, 4 if not air else 6, -10))
+    carry_cam = add(site, (12, 3 if not air else 5, 8))
+    kids.append(obj("RescueScene", [seq], [
+        shot("GoTowardsPatient", go_cam, L["look"], children=crew("Crew", site, L["look"], 0)),
+        shot("CarryPatient", carry_cam, crew_at, children=crew("Stretcher", site, crew_at, 1)),
+    ], active=False))
+    kids.append(obj("AccidentTrigger", [box_collider(trig_size, trigger=True),
+                                         {"type": "MidleVideoManager", "MidleVideo": base + "/RescueScene",
+                                          "StartingVideo": base + "/Intro/Beacon"}], pos=trig_centre))
+    # The destination: the hospital bay (or the roof pad), off until the patient is aboard.
+    if air:
+        dpos = (HELIPAD[0], HELIPAD[1] + 25, HELIPAD[2])
+        dsize = (18, 50, 18)
+        car_cam = "/HelicopterAssets/HeliCamera"
+        dcam = shot("DestinationCamera", (25, 14, 20), (0, -18, 0), depth=6)
+    else:
+        dpos = DROP_OFF
+        dsize = DROP_OFF_SIZE
+        car_cam = "/CarCamera"
+        dcam = shot("DestinationCamera", (-16, 5, 16), (0, 1, -6), depth=6)
+    kids.append(obj("Destination", [box_collider(dsize, trigger=True),
+                                     {"type": "DestinationManager", "carCamra": car_cam,
+                                      "DestinationCamra": base + "/Destination/DestinationCamera", "Tag": "Player"},
+                                     {"type": "MinimapMarker", "kind": "goal", "color": [0.2, 0.9, 0.35, 1],
+                                      "size": [10, 10], "order": 6}],
+                    [dcam, obj("Glow", [mesh("marker", (0.2, 1.0, 0.4, 1), emission=0.8, shadows=False)],
+                               pos=(0, -dsize[1] / 2 + 0.1 if not air else -dsize[1] / 2 + 0.2, 0), scale=(6, 6, 6))],
+                    pos=dpos, active=False))
+    # The intro: the place of the accident, then the way there, then a beacon that stays on.
+    spawn, syaw = SPAWNS[level]
+    beacon = obj("Beacon", [mesh("marker", (1.0, 0.55, 0.1, 1), emission=1.0, shadows=False)],
+                 pos=(site[0], site[1] + 0.2, site[2]), scale=(2.5, 2.5, 2.5), active=False)
+    v1_from = add(L["look"], (22, 12 if not air else 20, -22))
+    v2_from = add(spawn, (0, 60 if air else 45, -50))
+    v2_to = ((spawn[0] + site[0]) / 2, 0, (spawn[2] + site[2]) / 2)
+    if air:
+        intro = {"type": "levelHelicopterVideoManager", "Video1": base + "/Intro/Video1", "Video2": base + "/Intro/Video2",
+                 "Video3": base + "/Intro/Beacon", "DrvCarCamera": "/CarCamera",
+                 "DRVUi": "/HelicopterAssets/HelicopterCanvas/FlightHint", "UICanvas": "/Canvas/PlayHud",
+                 "GeneralCanvas": "/Canvas/VehiclePanel", "HelicopterJoyStick": "/HelicopterAssets/HelicopterCanvas"}
+    else:
+        intro = {"type": "LevelVideoManager", "Video1": base + "/Intro/Video1", "Video2": base + "/Intro/Video2",
+                 "Video3": base + "/Intro/Beacon", "DrvCarCamera": "/CarCamera", "DRVUi": "/DrivingCanvas",
+                 "UICanvas": "/Canvas/PlayHud", "GeneralCanvas": "/Canvas/VehiclePanel", "trafficSpawner": "/TrafficSpawner"}
+    kids.append(obj("Intro", [intro], [
+        shot("Video1", v1_from, L["look"], fov=45.0),
+        shot("Video2", v2_from, v2_to, fov=60.0),
+        beacon,
+    ]))
+    # Checkpoints on the way, with the pointer above the vehicle.
+    cps = L.get("checkpoints")
+    if cps:
+        gates = []
+        for i, p in enumerate(cps):
+            gates.append(obj("Gate%d" % (i + 1), [box_collider((12, 6, 12), (0, 3, 0), trigger=True), {"type": "Checkpoint"},
+                                                  {"type": "MinimapMarker", "kind": "goal", "color": [0.2, 0.75, 1.0, 1],
+                                                   "size": [7, 7], "order": 4}],
+                             [obj("Ring", [mesh("marker", (0.25, 0.7, 1.0, 1), emission=0.9, shadows=False)],
+                                  scale=(4, 4, 4))], pos=p))
+        kids.append(obj("Route", [{"type": "CheckpointController",
+                                   "CheckpointsList": [base + "/Route/Gate%d" % (i + 1) for i in range(len(cps))],
+                                   "Arrow": base + "/RouteArrow"}], gates))
+        kids.append(obj("RouteArrow", [
+            {"type": "FollowTargetCamera", "Target": "/PlayerHolder/TruckRig/ArrowAnchor", "PositionFolowForce": 20,
+             "RotationFolowForce": 0},
+            {"type": "LookAtTargetController", "smooth": True, "damping": 8.0}], [
+            obj("Pointer", [mesh("cone", (0.25, 0.75, 1.0, 1), emission=0.6, shadows=False)], rot=(90, 0, 0),
+                scale=(0.9, 1.8, 0.9)),
+        ], pos=add(spawn, (0, 5.2, 0))))
+    return kids
+
+
+def crew(name, site, look, shot_index):
+    """The crew of a shot: firefighters or paramedics going to the patient, or carrying them back."""
+    out = []
+    if shot_index == 0:
+        for i, (dx, dz) in enumerate([(-3, -4), (-1.5, -5), (0.5, -4.5)]):
+            p = add(site, (dx, 0, dz))
+            out.append(obj("%s%d" % (name, i), [mesh("firefighter" if i != 1 else "paramedic")],
+                           pos=p, rot=(0, yaw_of(look[0] - p[0], look[2] - p[2]), 0)))
+    else:
+        out.append(obj("Stretcher", [mesh("stretcher")], pos=add(site, (2, 0, 3))))
+        for i, (dx, dz) in enumerate([(2, 1.4), (2, 4.6)]):
+            out.append(obj("%s%d" % (name, i), [mesh("paramedic")], pos=add(site, (dx, 0, dz))))
+    return out
+
+
+PATIENT_NAMES = ("Casualty", "Injured", "Resident", "Hiker", "Fisherman", "Worker", "Passenger", "Collapsed", "Cyclist")
+
+
+def accident_props(kind, site):
+    x, y, z = site
+    P = lambda dx, dy, dz: (x + dx, y + dy, z + dz)
+    out = []
+    if kind == "van_lamp":
+        out += [obj("CrashedVan", [mesh("van")], pos=P(-6.5, 0, 4), rot=(0, 200, 6)),
+                obj("BentLamp", [mesh("street_lamp")], pos=P(-7.5, 0.15, 7), rot=(0, 0, 24)),
+                obj("Casualty", [mesh("person")], pos=P(-4.5, 0.15, 2), rot=(90, 30, 0))]
+    elif kind == "fire":
+        out += [obj("Bakery", solid("building_shop", (0.92, 0.85, 0.7, 1)), pos=P(5, 0, 14), rot=(0, 180, 0)),
+                obj("FlatAbove", [mesh("building_house", (0.85, 0.78, 0.7, 1))], pos=P(5, 5, 14), rot=(0, 180, 0)),
+                obj("Smoke", [mesh("fire", flashing=True)], pos=P(5, 11, 12), scale=(2, 2, 2)),
+                obj("Flames", [mesh("fire", flashing=True)], pos=P(3, 7, 9.5), scale=(1.4, 1.4, 1.4)),
+                obj("Resident", [mesh("person_female")], pos=P(0, 0.15, 7), rot=(0, 200, 0))]
+    elif kind == "cliff":
+        out += [obj("Hiker", [mesh("person_female")], pos=P(2, 0, 4), rot=(90, 120, 0)),
+                obj("Backpack", [mesh("box", (0.8, 0.3, 0.1, 1))], pos=P(3.5, 0.3, 3), scale=(0.5, 0.6, 0.35)),
+                obj("CliffRock", [mesh("rock", ROCK)], pos=P(-6, 0, 6), scale=(4, 3, 4))]
+    elif kind == "bridge_crash":
+        # Two cars locked together in the westbound lane; the traffic behind them waits.
+        out += [obj("CrashCarA", [mesh("car_blue"), box_collider((1.8, 1.3, 4.3), (0, 0.9, 0)),
+                                  {"type": "RigidBody", "mass": 1300}], pos=P(6, 0.05, 4.2), rot=(0, 250, 0)),
+                obj("CrashCarB", [mesh("car_yellow"), box_collider((1.8, 1.3, 4.3), (0, 0.9, 0)),
+                                  {"type": "RigidBody", "mass": 1300}], pos=P(10.5, 0.05, 3.0), rot=(0, 300, 0)),
+                obj("Cone1", [mesh("traffic_cone")], pos=P(1, 0, 1.2)),
+                obj("Cone2", [mesh("traffic_cone")], pos=P(14, 0, 1.2)),
+                obj("Injured", [mesh("person")], pos=P(4, 0, 6.5), rot=(90, 0, 0))]
+    elif kind == "island":
+        out += [obj("Fisherman", [mesh("person")], pos=P(4, 0.4, 5), rot=(90, 60, 0)),
+                obj("Boat", [mesh("box", (0.7, 0.45, 0.25, 1))], pos=P(-4, -0.3, 25), scale=(2, 0.8, 5)),
+                obj("Hut", [mesh("building_house", (0.6, 0.45, 0.3, 1))], pos=P(-10, 0.4, -8), scale=(0.7, 0.6, 0.7)),
+                obj("IslandTree1", [mesh("tree_pine")], pos=P(12, 0.4, -10)),
+                obj("IslandTree2", [mesh("tree")], pos=P(-12, 0.4, 8))]
+    elif kind == "scaffold":
+        out += [obj("SiteFence", [mesh("fence")], pos=P(6, 0.15, 6)),
+                obj("SiteFence2", [mesh("fence")], pos=P(-6, 0.15, 6)),
+                obj("NewBuilding", [mesh("box", (0.65, 0.63, 0.6, 1))], pos=P(5, 6, 22), scale=(22, 12, 14)),
+                obj("FallenPole1", [mesh("box", (0.75, 0.62, 0.2, 1))], pos=P(3, 0.3, 10), rot=(0, 30, 80), scale=(0.2, 9, 0.2)),
+                obj("FallenPole2", [mesh("box", (0.75, 0.62, 0.2, 1))], pos=P(6, 0.3, 11), rot=(0, 75, 85), scale=(0.2, 8, 0.2)),
+                obj("FallenBoards", [mesh("box", (0.6, 0.45, 0.3, 1))], pos=P(4, 0.25, 12), rot=(0, 20, 10), scale=(5, 0.2, 1.2)),
+                obj("Worker1", [mesh("person")], pos=P(2, 0.15, 9), rot=(90, 10, 0)),
+                obj("Worker2", [mesh("person")], pos=P(7, 0.15, 8.5), rot=(90, 200, 0)),
+                obj("Barrier1", [mesh("barrier")], pos=P(-2, 0.15, 7)),
+                obj("Cone1", [mesh("traffic_cone")], pos=P(-5, 0.15, 7))]
+    elif kind == "fountain":
+        out += [obj("Collapsed", [mesh("person")], pos=P(0, 0.15, 26), rot=(90, 140, 0)),
+                obj("Helper", [mesh("person_female")], pos=P(1.5, 0.15, 27.5), rot=(0, 220, 0))]
+    elif kind == "bus":
+        out += [obj("SkiddedBus", [mesh("bus")], pos=P(4, 0, 14), rot=(6, 250, 14)),
+                obj("Passenger1", [mesh("person")], pos=P(0, 0, 8), rot=(90, 10, 0)),
+                obj("Passenger2", [mesh("person_female")], pos=P(2, 0, 10), rot=(0, 160, 0)),
+                obj("Skid", [mesh("box", (0.15, 0.15, 0.15, 1), shadows=False)], pos=P(-1, 0.02, 5), rot=(0, 40, 0),
+                    scale=(0.5, 0.02, 12))]
+    elif kind == "factory":
+        out += [obj("FactoryFire", [mesh("fire", flashing=True)], pos=P(52, 12, 32), scale=(3, 3, 3)),
+                obj("FactoryFire2", [mesh("fire", flashing=True)], pos=P(42, 5, 26), scale=(2, 2, 2)),
+                obj("Worker", [mesh("person")], pos=P(8, 0.05, 6), rot=(90, 80, 0)),
+                obj("Drums", [mesh("cylinder", (0.3, 0.45, 0.8, 1))], pos=P(12, 0.6, 10), scale=(1, 1.2, 1))]
+    elif kind == "cyclist":
+        out += [obj("Cyclist", [mesh("person")], pos=P(-3.2, 0.02, 4), rot=(90, 280, 0)),
+                obj("BentBicycle", [mesh("box", (0.2, 0.5, 0.9, 1))], pos=P(-4.5, 0.3, 6), rot=(0, 30, 80), scale=(0.1, 1.6, 1.0)),
+                obj("Onlooker", [mesh("person_female")], pos=P(-6.5, 0.15, 2), rot=(0, 90, 0)),
+                obj("Onlooker2", [mesh("person")], pos=P(-6.5, 0.15, 5), rot=(0, 100, 0))]
+    return out
+
+
+# ----------------------------------------------------------------------------------------------
+# Cameras, controls, minimap, traffic
+
+def cameras():
+    return [
+        obj("CarCamera", [camera(0, 60.0, 1000.0),
+                          {"type": "ChaseCamera", "distance": 11.0, "height": 4.5, "lookHeight": 1.6}],
+            pos=(SPAWNS[0][0][0] - 11, 5, SPAWNS[0][0][2])),
+        obj("CameraSwitch", [{"type": "CameraController", "DrvCamera": "/CarCamera"}]),
+        obj("Sun", [{"type": "Light", "intensity": 1.05, "shadows": True, "shadowStrength": 0.55}], rot=(50, 30, 0)),
+    ]
+
+
+def ui_rect(anchor_min, anchor_max, pos=(0, 0), size=(0, 0), pivot=(0.5, 0.5)):
+    return {"type": "RectTransform", "anchorMin": list(anchor_min), "anchorMax": list(anchor_max),
+            "pivot": list(pivot), "anchoredPosition": list(pos), "sizeDelta": list(size)}
+
+
+def ui_image(color, raycast=True, sprite=None):
+    c = {"type": "Image", "color": list(color), "raycastTarget": raycast}
+    if sprite:
+        c["sprite"] = sprite
+    return c
+
+
+def ui_label(text, size=26, color=(1, 1, 1, 1)):
+    return {"type": "TextLabel", "text": text, "fontSize": size, "color": list(color), "alignment": "MiddleCenter"}
+
+
+def hold_button(name, caption, pos, size, anchor, color, down=None, up=None, target=None, type_=None):
+    comps = [ui_rect(anchor, anchor, pos, size), ui_image(color), {"type": "Button"}]
+    if down:
+        comps.append({"type": "PointerBindings",
+                      "onPointerDown": [{"target": target, "type": type_, "method": down}],
+                      "onPointerUp": [{"target": target, "type": type_, "method": up}]})
+    return obj(name, comps, [obj("Label", [ui_rect((0, 0), (1, 1)), ui_label(caption, 30)])])
+
+
+def tap_button(name, caption, method, target, type_, pos, size, anchor, color, active=True):
+    return obj(name, [ui_rect(anchor, anchor, pos, size), ui_image(color),
+                      {"type": "Button", "onClick": [{"target": target, "type": type_, "method": method}]}],
+               [obj("Label", [ui_rect((0, 0), (1, 1)), ui_label(caption, 22)])], active=active)
+
+
+BTN = (0.12, 0.14, 0.18, 0.72)
+BTN_GAS = (0.16, 0.55, 0.28, 0.85)
+BTN_BRAKE = (0.75, 0.2, 0.18, 0.85)
+
+
+def driving_canvas():
+    """The driving package's on-screen controls: steering on the left, pedals on the right."""
+    dc = {"type": "DrivingControls", "gasButton": "/DrivingCanvas/Pedals/Gas", "brakeButton": "/DrivingCanvas/Pedals/Brake",
+          "leftButton": "/DrivingCanvas/Buttons/Left", "rightButton": "/DrivingCanvas/Buttons/Right",
+          "handbrakeButton": "/DrivingCanvas/Pedals/Handbrake", "buttonsGroup": "/DrivingCanvas/Buttons",
+          "wheelGroup": "/DrivingCanvas/Wheel", "tiltGroup": "/DrivingCanvas/Tilt",
+          "steeringWheel": "/DrivingCanvas/Wheel/SteeringWheel", "wheelMarker": "/DrivingCanvas/Wheel/SteeringWheel/Marker"}
+    return obj("DrivingCanvas", [{"type": "Canvas", "referenceResolution": [1280, 720], "matchWidthOrHeight": 0.5,
+                                  "sortOrder": -1}, dc], [
+        obj("Buttons", [ui_rect((0, 0), (0, 0), (0, 0), (0, 0))], [
+            hold_button("Left", "<", (90, 95), (130, 130), (0, 0), BTN),
+            hold_button("Right", ">", (240, 95), (130, 130), (0, 0), BTN),
+        ]),
+        obj("Wheel", [ui_rect((0, 0), (0, 0))], [
+            obj("SteeringWheel", [ui_rect((0, 0), (0, 0), (165, 140), (230, 230)), ui_image(BTN, sprite="wheel")], [
+                obj("Marker", [ui_rect((0.5, 0.5), (0.5, 0.5), (0, 90), (30, 30)), ui_image((1, 0.85, 0.2, 1), False,
+                                                                                              sprite="circle")]),
+            ]),
+        ], active=False),
+        obj("Tilt", [ui_rect((0, 0), (0, 0))], [
+            obj("TiltHint", [ui_rect((0, 0), (0, 0), (170, 80), (300, 60)), ui_label("Tilt to steer", 26)]),
+        ], active=False),
+        obj("Pedals", [ui_rect((1, 0), (1, 0))], [
+            hold_button("Gas", "GO", (-95, 105), (140, 170), (1, 0), BTN_GAS),
+            hold_button("Brake", "STOP", (-250, 85), (130, 130), (1, 0), BTN_BRAKE),
+            hold_button("Handbrake", "(P)", (-250, 205), (100, 70), (1, 0), BTN),
+        ]),
+    ])
+
+
+def vehicle_panel():
+    """The second gameplay UI layer: camera views, the power button and the steering scheme."""
+    cc = ("/CameraSwitch", "CameraController")
+    ts = ("/PlayerHolder/TruckRig", "TruckSwitchManager")
+    top = (1, 1)
+    kids = [
+        tap_button("ViewButton", "View", "MiddlePressed", cc[0], cc[1], (-65, -250), (90, 60), top, BTN),
+        tap_button("PowerButton", "Power", "changePower", ts[0], ts[1], (-65, -320), (90, 60), top, BTN),
+        tap_button("PowerOnButton", "POWER!", "changePower", ts[0], ts[1], (-65, -320), (90, 60), top, (0.85, 0.55, 0.1, 0.9),
+                   active=False),
+        tap_button("WheelSchemeButton", "Wheel", "useStreeingNow", ts[0], ts[1], (-65, -390), (90, 60), top, BTN),
+        tap_button("TiltSchemeButton", "Tilt", "useTiltNow", ts[0], ts[1], (-65, -390), (90, 60), top, BTN, active=False),
+        tap_button("ButtonsSchemeButton", "Buttons", "useBTNnow", ts[0], ts[1], (-65, -390), (90, 60), top, BTN, active=False),
+    ]
+    return obj("VehiclePanel", [ui_rect((0, 0), (1, 1))], kids)
+
+
+def minimap_ui():
+    return obj("Minimap", [ui_rect((0, 1), (0, 1), (20, -20), (230, 230), pivot=(0, 1)),
+                           {"type": "Minimap", "network": "/Roads", "range": 110.0}])
+
+
+def helicopter_assets():
+    hc = ("/HelicopterAssets/HelicopterCanvas", "HeliControlsMobile")
+    def heli_button(name, caption, pos, anchor, down, up):
+        return hold_button(name, caption, pos, (120, 110), anchor, BTN, down, up, hc[0], hc[1])
+    return obj("HelicopterAssets", [], [
+        obj("HeliCamera", [camera(1, 62.0, 1200.0), {"type": "FollowTargetCamera",
+                                                      "Target": "/PlayerHolder/HelicopterRig/CameraAnchor",
+                                                      "PositionFolowForce": 4.0, "RotationFolowForce": 3.0}],
+            pos=(HELIPAD[0], HELIPAD[1] + 7, HELIPAD[2] - 17)),
+        obj("KeyPanel", [{"type": "ControlPanel"}]),
+        obj("HelicopterCanvas", [{"type": "Canvas", "referenceResolution": [1280, 720], "matchWidthOrHeight": 0.5,
+                                  "sortOrder": -1}, {"type": "HeliControlsMobile"}], [
+            heli_button("UpButton", "UP", (-95, 220), (1, 0), "OnPointerDownUpButton", "OnPointerUpUPButton"),
+            heli_button("DownButton", "DOWN", (-95, 90), (1, 0), "OnPointerDownDownButton", "OnPointerUpDownButton"),
+            heli_button("LeftButton", "<", (90, 95), (0, 0), "OnPointerDownLeftButton", "OnPointerUpLeftButton"),
+            heli_button("RightButton", ">", (230, 95), (0, 0), "OnPointerDownRightButton", "OnPointerUpRightButton"),
+            obj("Stick", [ui_rect((0, 0), (0, 0), (160, 270), (160, 160)), ui_image(BTN, sprite="joystick"),
+                          {"type": "Joystick", "knob": "/HelicopterAssets/HelicopterCanvas/Stick/Knob",
+                           "horizontalAxis": "Horizontal", "verticalAxis": "Vertical"}], [
+                obj("Knob", [ui_rect((0.5, 0.5), (0.5, 0.5), (0, 0), (64, 64)), ui_image((1, 1, 1, 0.85), False,
+                                                                                        sprite="knob")]),
+            ]),
+            obj("FlightHint", [ui_rect((0.5, 0), (0.5, 0), (0, 40), (700, 40)),
+                               ui_label("Hold UP to lift off, push the stick to fly", 22)]),
+        ]),
+    ])
+
+
+def traffic_spawner():
+    return obj("TrafficSpawner", [{"type": "TrafficSpawner", "network": "/Roads", "carCount": 24, "pedestrianCount": 36,
+                                   "spawnRadius": 150.0, "despawnRadius": 190.0, "minSpawnDistance": 55.0,
+                                   "cruiseSpeed": 10.0, "seed": 7}], pos=SPAWNS[0][0])
+
+
+# ----------------------------------------------------------------------------------------------
+# Putting it into the gameplay scene
+
+def find(objects, name):
+    for o in objects:
+        if o["name"] == name:
+            return o
+    raise KeyError(name)
+
+
+def add_city(scene):
+    objects = scene["objects"]
+    net = build_network()
+    walk_graph(net)
+
+    # Spawn points, prop groups and rigs of the level set-up.
+    for i, o in enumerate(find(objects, "SpawnPoints")["children"]):
+        p, yaw = SPAWNS[i]
+        o["position"] = list(p)
+        o["rotation"] = [0, yaw, 0]
+    for i, o in enumerate(find(objects, "LevelItems")["children"]):
+        o["children"] = level_props(i, net)
+    holder = find(objects, "PlayerHolder")
+    p0, y0 = SPAWNS[0]
+    holder["children"] = [
+        road_rig("TruckRig", "truck", p0, y0),
+        road_rig("AmbulanceRig", "ambulance", SPAWNS[6][0], SPAWNS[6][1]),
+        helicopter_rig("HelicopterRig", SPAWNS[2][0], SPAWNS[2][1]),
+    ]
+    objects.append(obj("RigSwitch", [{"type": "CarHolderSwitch", "Player1": "/PlayerHolder/TruckRig",
+                                      "Player2": "/PlayerHolder/AmbulanceRig", "Player3": "/PlayerHolder/HelicopterRig",
+                                      "DrvCamera": "/CarCamera", "DrvCanvas": "/DrivingCanvas", "Map": "/Canvas/PlayHud/Minimap",
+                                      "HelicopterAsset": "/HelicopterAssets", "trafficSpawner": "/TrafficSpawner"}]))
+
+    # The HUD gets the minimap; the canvas the vehicle panel.
+    canvas = find(objects, "Canvas")
+    # The map layer goes under the HUD (time, pause, settings stay usable while an intro plays).
+    canvas["children"].insert(0, obj("PlayHud", [ui_rect((0, 0), (1, 1))], [minimap_ui()]))
+    canvas["children"].insert(2, vehicle_panel())
+
+    world = [obj("Roads", [network_component(net)])]
+    world += cameras()
+    world.append(obj("RenderSettings", [{"type": "RenderSettings", "fog": True, "fogStart": 180.0, "fogEnd": 420.0}]))
+    world += [obj("Ground", [], ground_objects()), obj("Streets", [], street_objects(net)),
+              obj("Hill", [], hill_objects(net)), obj("Buildings", [], city_blocks()), signal_objects(),
+              traffic_spawner(), driving_canvas(), helicopter_assets()]
+    scene["objects"] = objects[:1] + world + objects[1:]
+    return scene
