@@ -9,7 +9,7 @@ LIFELINE_PACKAGES=(
   libstb-dev fonts-dejavu-core libglm-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth libgl1-mesa-dri
-  sqlite3 sox
+  sqlite3 sox python3
 )
 
 lifeline_install_deps() {
