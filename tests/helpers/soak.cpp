@@ -1,0 +1,406 @@
+// Soak run: the game's scenes loaded and left again many times in one headless process, checking
+// that nothing piles up from one round to the next.
+//
+//   soak [--cycles N] [--every K] [--heap-growth-kb KB] [--rss-growth-kb KB] [--play SECONDS]
+//        [--plant-leak]
+//
+// One cycle goes the player's way through the game: the start menu, the level selection, the
+// loading panel's background load of "Gameplay" for level (cycle % 10), a few seconds of play,
+// one of the level's exits (back to the main menu, restart and back, completion and next level,
+// failure and back), then the start menu, garage and splash scenes loaded on their own. Every
+// cycle ends in the same place: the start menu, loaded with return code 0. There the live objects,
+// live components, pending delayed calls and running routines must be exactly what they were
+// before the first cycle, and the world must pass its consistency check. Memory is sampled there
+// too: the heap in use (mallinfo2) and the resident set (/proc/self/statm). After a warm-up (the
+// first tenth of the run, at most 20 cycles: parsed scenes, synthesised clips and the like are
+// cached once per process) the heap may not grow by more than --heap-growth-kb (default 512) and
+// the resident set by more than --rss-growth-kb (default 8192).
+//
+// Prints the counts and memory at cycle 0 and every K cycles (default 100), then "soak passed" or
+// what went wrong; exit status 0 passed, 1 a check failed, 2 the flow itself broke (a scene never
+// arrived, a button missing) or bad arguments. --plant-leak keeps one surviving object and 64 KB
+// of heap every cycle, to show that the checks catch a leak. Under AddressSanitizer the memory
+// is not judged (its quarantine holds freed blocks back), the counts still are.
+#include <malloc.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "game/ads/AdScenarioCommands.h"
+#include "game/game_types.h"
+#include "platform/ads/ad_journal.h"
+#include "platform/ads/sandbox.h"
+#include "platform/audio/audio.h"
+#include "platform/core/scene_manager.h"
+#include "platform/core/world.h"
+#include "platform/host/log.h"
+#include "platform/physics/physics.h"
+#include "platform/physics/physics_scenario.h"
+#include "platform/platform_types.h"
+#include "platform/scenario/scenario_api.h"
+#include "platform/scenario/scenario_runner.h"
+#include "platform/store/progress_store.h"
+#include "platform/time/routine.h"
+#include "platform/time/scheduler.h"
+#include "platform/ui/ui_events.h"
+
+namespace {
+
+struct Sample {
+    int cycle = 0;
+    size_t objects = 0;
+    size_t components = 0;
+    size_t delayedCalls = 0;
+    size_t routines = 0;
+    size_t banners = 0;        // banner ads on screen
+    size_t fullScreenAds = 0;  // interstitials and videos on screen
+    size_t heapBytes = 0;
+    size_t rssBytes = 0;
+    bool consistent = true;
+    std::string inconsistency;
+};
+
+size_t heapInUse() {
+    const struct mallinfo2 m = mallinfo2();
+    return m.uordblks + m.hblkhd;
+}
+
+size_t residentBytes() {
+    std::ifstream statm("/proc/self/statm");
+    size_t total = 0, resident = 0;
+    if (!(statm >> total >> resident)) return 0;
+    return resident * static_cast<size_t>(sysconf(_SC_PAGESIZE));
+}
+
+double mb(size_t bytes) { return static_cast<double>(bytes) / (1024.0 * 1024.0); }
+
+std::vector<Sample> g_samples;
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kMemoryJudged = false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kMemoryJudged = false;
+#else
+constexpr bool kMemoryJudged = true;
+#endif
+#else
+constexpr bool kMemoryJudged = true;
+#endif
+
+// What --plant-leak keeps.
+std::vector<std::vector<char>> g_planted;
+
+// "soak plant": one more surviving object and 64 KB more heap, never given back.
+void plantLeak() {
+    ll::SceneObject o = ll::World::instance().createObject("SoakPlanted");
+    ll::World::instance().dontDestroyOnLoad(o);
+    g_planted.emplace_back(64 * 1024, 'x');
+}
+
+// "soak sample CYCLE": the counts and memory at the end of a cycle; "soak plant": see above.
+void soakCommand(const ll::scenario::Args& args) {
+    if (args.size() == 1 && args[0] == "plant") return plantLeak();
+    if (args.size() != 2 || args[0] != "sample") throw ll::scenario::ScenarioError("usage: soak sample CYCLE | soak plant");
+    Sample s;
+    s.cycle = static_cast<int>(ll::scenario::parseNumber(args[1]));
+    // The log and the ad journals keep what happened for a scenario's checks; they are bounded,
+    // but their filling up over the run is not what is measured here.
+    ll::Log::clearCaptured();
+    ll::ads::AdJournal::clear();
+    s.objects = ll::World::instance().liveObjects();
+    s.components = ll::World::instance().liveComponents();
+    s.delayedCalls = ll::Scheduler::pending();
+    s.routines = ll::Routines::running();
+    s.banners = ll::ads::Sandbox::instance().visibleBanners().size();
+    s.fullScreenAds = ll::ads::Sandbox::instance().fullScreenAds().size();
+    s.consistent = ll::World::instance().checkConsistency(s.inconsistency);
+    malloc_trim(0);
+    s.heapBytes = heapInUse();
+    s.rssBytes = residentBytes();
+    g_samples.push_back(std::move(s));
+}
+
+// Back to the measuring place: the start menu, entered with return code 0.
+const char* kBackToStartMenu =
+    "call AdmobScript.Hidebanner\n"
+    "set GameManager.Scene 0\n"
+    "load AllScenes\n"
+    "frames 2\n"
+    "expect shown /Canvas/StartMenuPanel\n";
+
+// The ways out of a level, taken in turn.
+std::string leaveLevel(int cycle) {
+    std::ostringstream s;
+    switch (cycle % 4) {
+    case 0:   // back to the main menu: the loading overlay, then the menu
+        s << "call GameManager.backToMain\n"
+             "until scene AllScenes within 10\n"
+             "frames 1\n";
+        break;
+    case 1:   // restart: the menu's loading panel loads the same level again; then back
+        s << "call GameManager.restartGame\n"
+             "until scene AllScenes within 10\n"
+             "until scene Gameplay within 60\n"
+             "frames 1\n"
+             "tap /Canvas/ObjectivePanel/Box/StartButton\n"
+             "wait 1\n"
+             "call GameManager.backToMain\n"
+             "until scene AllScenes within 10\n"
+             "frames 1\n";
+        break;
+    case 2:   // completion, then the next level: the menu opens on the level selection
+        s << "call GameManager.levelComplete\n"
+             "frames 30\n"
+             "call GameManager.nextLevel\n"
+             "until scene AllScenes within 10\n"
+             "frames 1\n"
+             "expect shown /Canvas/LevelSelectionPanel\n";
+        break;
+    default:   // failure, then back to the main menu
+        s << "call GameManager.levelFailed\n"
+             "frames 30\n"
+             "call GameManager.backToMain\n"
+             "until scene AllScenes within 10\n"
+             "frames 1\n";
+        break;
+    }
+    return s.str();
+}
+
+std::string cycleScript(int cycle, double playSeconds, bool plant) {
+    const int level = cycle % 10;
+    std::ostringstream s;
+    s << "# cycle " << cycle << ", level " << level + 1 << "\n"
+      << "tap /Canvas/StartMenuPanel/PlayButton\n"
+         "frames 1\n"
+         "expect shown /Canvas/LevelSelectionPanel\n"
+      << "tap /Canvas/LevelSelectionPanel/Grid/Level" << level + 1 << "Button\n"
+      << "expect value PlayerPositionManager.currentLevel " << level << "\n"
+      << "until scene Gameplay within 60\n"
+         "frames 1\n"
+         "tap /Canvas/ObjectivePanel/Box/StartButton\n"
+      // Full throttle on a slow curve: the vehicle, the physics and the traffic all have work.
+         "axis Vertical 1\n"
+         "axis Horizontal 0.3\n"
+      << "wait " << playSeconds << "\n"
+      << "axis Vertical 0\n"
+         "axis Horizontal 0\n"
+      << leaveLevel(cycle)
+      // The other menu scenes on their own, and the splash (left before it moves on); each left
+      // as the game leaves a scene, its banner hidden first.
+      << "call AdmobScript.Hidebanner\n"
+         "load StartMenu\n"
+         "frames 10\n"
+         "call AdmobScript.Hidebanner\n"
+         "load shop\n"
+         "frames 10\n"
+         "call AdmobScript.Hidebanner\n"
+         "load Splash\n"
+         "wait 1\n"
+      << kBackToStartMenu << (plant ? "soak plant\n" : "") << "soak sample " << cycle + 1 << "\n";
+    return s.str();
+}
+
+std::string soakScript(int cycles, double playSeconds, bool plant) {
+    std::ostringstream s;
+    // Every level open, so that the level selection can start any of them.
+    for (const char* key : {"levelTwo", "levelThere", "levelFour", "levelFive", "levelSix", "levelSeven", "levelEight",
+                            "levelNine", "levelTen"})
+        s << "store set " << key << " 1\n";
+    s << "launch\n"
+         "until scene startMenu within 10\n"
+         "frames 1\n"
+      << kBackToStartMenu << "soak sample 0\n";
+    for (int c = 0; c < cycles; ++c) s << cycleScript(c, playSeconds, plant);
+    return s.str();
+}
+
+bool parseArgs(int argc, char** argv, int& cycles, int& every, double& heapKb, double& rssKb, double& play, bool& plant) {
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        if (a == "--plant-leak") {
+            plant = true;
+            continue;
+        }
+        if (i + 1 >= argc) {
+            std::fprintf(stderr, "soak: %s needs a value\n", a.c_str());
+            return false;
+        }
+        char* end = nullptr;
+        const double v = std::strtod(argv[++i], &end);
+        if (!end || *end || v < 0) {
+            std::fprintf(stderr, "soak: %s: '%s' is not a number of zero or more\n", a.c_str(), argv[i]);
+            return false;
+        }
+        if (a == "--cycles") cycles = static_cast<int>(v);
+        else if (a == "--every") every = std::max(1, static_cast<int>(v));
+        else if (a == "--heap-growth-kb") heapKb = v;
+        else if (a == "--rss-growth-kb") rssKb = v;
+        else if (a == "--play") play = v;
+        else {
+            std::fprintf(stderr, "soak: unknown option %s\n", a.c_str());
+            return false;
+        }
+    }
+    if (cycles < 1) {
+        std::fprintf(stderr, "soak: --cycles must be at least 1\n");
+        return false;
+    }
+    return true;
+}
+
+void printSample(const Sample& s) {
+    std::printf("cycle %5d: rss %7.1f MB  heap %7.1f MB  objects %5zu  components %5zu  delayed calls %3zu  routines %3zu"
+                "  ads on screen %zu+%zu\n",
+                s.cycle, mb(s.rssBytes), mb(s.heapBytes), s.objects, s.components, s.delayedCalls, s.routines, s.banners,
+                s.fullScreenAds);
+}
+
+// The checks over the whole run; prints each fault, returns whether there was none.
+bool judge(int cycles, int every, double heapKb, double rssKb) {
+    bool ok = true;
+    const Sample& first = g_samples.front();
+    // One line per count that moved: where it first did, how often, and where it ended.
+    struct Drift {
+        const char* what;
+        size_t Sample::*field;
+        int firstCycle = -1;
+        int cycles = 0;
+    };
+    Drift drifts[] = {{"live objects", &Sample::objects},
+                      {"live components", &Sample::components},
+                      {"pending delayed calls", &Sample::delayedCalls},
+                      {"running routines", &Sample::routines},
+                      {"banners on screen", &Sample::banners},
+                      {"full-screen ads on screen", &Sample::fullScreenAds}};
+    int inconsistent = 0;
+    for (const Sample& s : g_samples) {
+        if (s.cycle == 0 || s.cycle == cycles || s.cycle % every == 0) printSample(s);
+        if (!s.consistent && inconsistent++ == 0)
+            std::printf("cycle %d: the world is inconsistent:\n%s", s.cycle, s.inconsistency.c_str());
+        for (Drift& d : drifts) {
+            if (s.*d.field == first.*d.field) continue;
+            if (d.firstCycle < 0) d.firstCycle = s.cycle;
+            ++d.cycles;
+        }
+    }
+    if (inconsistent) {
+        std::printf("the world was inconsistent after %d cycles\n", inconsistent);
+        ok = false;
+    }
+    for (const Drift& d : drifts) {
+        if (d.firstCycle < 0) continue;
+        const Sample& at = g_samples[static_cast<size_t>(d.firstCycle)];
+        std::printf("%s: %zu before the first cycle, %zu after cycle %d, %zu at the end; different after %d of %d cycles\n",
+                    d.what, first.*d.field, at.*d.field, d.firstCycle, g_samples.back().*d.field, d.cycles, cycles);
+        ok = false;
+    }
+    if (!kMemoryJudged) {
+        std::printf("memory not judged: this build has AddressSanitizer\n");
+        return ok;
+    }
+    const int warmUp = std::min(20, std::max(1, cycles / 10));
+    const Sample& base = g_samples[static_cast<size_t>(warmUp)];
+    size_t heapTop = 0, rssTop = 0;
+    int heapTopCycle = 0, rssTopCycle = 0;
+    for (const Sample& s : g_samples) {
+        if (s.cycle < warmUp) continue;
+        if (s.heapBytes > heapTop) heapTop = s.heapBytes, heapTopCycle = s.cycle;
+        if (s.rssBytes > rssTop) rssTop = s.rssBytes, rssTopCycle = s.cycle;
+    }
+    const double heapGrowthKb = (static_cast<double>(heapTop) - static_cast<double>(base.heapBytes)) / 1024.0;
+    const double rssGrowthKb = (static_cast<double>(rssTop) - static_cast<double>(base.rssBytes)) / 1024.0;
+    std::printf("after the warm-up (cycle %d): heap grew by at most %.0f KB (cycle %d), resident set by at most %.0f KB (cycle %d)\n",
+                warmUp, std::max(0.0, heapGrowthKb), heapTopCycle, std::max(0.0, rssGrowthKb), rssTopCycle);
+    if (heapGrowthKb > heapKb) {
+        std::printf("the heap in use grew by %.0f KB after the warm-up (allowed %.0f KB): something is kept every cycle\n",
+                    heapGrowthKb, heapKb);
+        ok = false;
+    }
+    if (rssGrowthKb > rssKb) {
+        std::printf("the resident set grew by %.0f KB after the warm-up (allowed %.0f KB)\n", rssGrowthKb, rssKb);
+        ok = false;
+    }
+    return ok;
+}
+
+// A progress database of the run's own, removed at the end.
+struct TemporaryStore {
+    std::string dir;
+    ~TemporaryStore() {
+        ll::ProgressStore::instance().close();
+        std::error_code ec;
+        if (!dir.empty()) std::filesystem::remove_all(dir, ec);
+    }
+};
+
+} // namespace
+
+int main(int argc, char** argv) {
+    int cycles = 200, every = 100;
+    double heapKb = 512, rssKb = 8192, play = 2.0;
+    bool plant = false;
+    if (!parseArgs(argc, argv, cycles, every, heapKb, rssKb, play, plant)) return 2;
+
+    ll::Log::setEcho(false);
+    ll::registerPlatformTypes();
+    ll::registerGameTypes();
+    std::string error;
+    if (!ll::SceneManager::loadBuildList(error)) {
+        std::fprintf(stderr, "soak: broken build list: %s\n", error.c_str());
+        return 2;
+    }
+    TemporaryStore store;
+    const char* tmp = std::getenv("TMPDIR");
+    std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/lifeline-soak-XXXXXX";
+    if (!mkdtemp(pattern.data())) {
+        std::fprintf(stderr, "soak: cannot create a temporary folder from %s\n", pattern.c_str());
+        return 2;
+    }
+    store.dir = pattern;
+    if (!ll::ProgressStore::instance().open(store.dir + "/progress.db")) {
+        std::fprintf(stderr, "soak: cannot open a progress database in %s\n", store.dir.c_str());
+        return 2;
+    }
+    // The engine as a headless game run has it.
+    ll::ui::initUi();
+    ll::Physics::init();
+    ll::registerPhysicsScenarioCommands();
+    ll::Audio::init(true);
+    ll::ads::Sandbox::instance().setHeadless(true);
+    ll::registerAdScenarioCommands();
+    ll::scenario::registerCommand("soak", soakCommand);
+
+    std::printf("soak: %d cycles through the menu, %.1f s of play in each level, the menu scenes and the splash\n",
+                cycles, play);
+    std::fflush(stdout);
+    std::ostringstream report;
+    ll::scenario::RunOptions options;
+    options.out = &report;
+    const int status = ll::scenario::runScenarioText(soakScript(cycles, play, plant), "soak.scenario", options);
+    if (status != 0 || g_samples.size() != static_cast<size_t>(cycles) + 1) {
+        std::printf("soak: the flow broke after %zu of %d cycles:\n%s", g_samples.empty() ? 0 : g_samples.size() - 1,
+                    cycles, report.str().c_str());
+        for (const Sample& s : g_samples)
+            if (s.cycle % every == 0) printSample(s);
+        ll::SceneManager::shutdown();
+        ll::World::instance().reset();
+        ll::Audio::shutdown();
+        return 2;
+    }
+    const bool ok = judge(cycles, every, heapKb, rssKb);
+    ll::SceneManager::shutdown();
+    ll::World::instance().reset();
+    ll::Audio::shutdown();
+    std::printf(ok ? "soak passed\n" : "soak FAILED\n");
+    return ok ? 0 : 1;
+}
