@@ -1,0 +1,82 @@
+// The soak run (tests/helpers/soak.cpp) as a child process: 200 rounds through the menu, the
+// levels and the other scenes must leave the counts and the memory where they started, and a leak
+// planted on purpose must be caught. The full 1,000-round run with its memory curve is
+// bench/soak.sh.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <string>
+
+namespace {
+
+struct Result {
+    int status = -1;
+    std::string output;
+};
+
+Result runSoak(const std::string& args) {
+    const std::string cmd = std::string("'") + LL_HELPER_DIR + "/soak' " + args + " 2>&1";
+    Result r;
+    FILE* p = popen(cmd.c_str(), "r");
+    if (!p) return r;
+    char buf[4096];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof buf, p)) > 0) r.output.append(buf, n);
+    const int st = pclose(p);
+    r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+    return r;
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kMemoryJudged = false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kMemoryJudged = false;
+#else
+constexpr bool kMemoryJudged = true;
+#endif
+#else
+constexpr bool kMemoryJudged = true;
+#endif
+
+bool has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+TEST(SoakTest, TwoHundredRoundsComeBackToWhereTheyStarted) {
+    const Result r = runSoak("--cycles 200 --every 100");
+    EXPECT_EQ(r.status, 0) << r.output;
+    EXPECT_TRUE(has(r.output, "soak passed")) << r.output;
+    // The curve: the start, the middle and the end.
+    for (const char* line : {"cycle     0: rss", "cycle   100: rss", "cycle   200: rss"})
+        EXPECT_TRUE(has(r.output, line)) << line << "\n" << r.output;
+}
+
+TEST(SoakTest, APlantedLeakIsCaught) {
+    const Result r = runSoak("--cycles 30 --plant-leak");
+    EXPECT_EQ(r.status, 1) << r.output;
+    EXPECT_TRUE(has(r.output, "soak FAILED")) << r.output;
+    // One surviving object more after every round.
+    EXPECT_TRUE(has(r.output, "different after 30 of 30 cycles")) << r.output;
+    EXPECT_FALSE(has(r.output, "live components:")) << r.output;
+    if (kMemoryJudged) {
+        EXPECT_TRUE(has(r.output, "the heap in use grew by")) << r.output;
+    }
+}
+
+TEST(SoakTest, BadArgumentsAreNamed) {
+    const struct {
+        const char* args;
+        const char* named;
+    } cases[] = {{"--cycles many", "--cycles: 'many' is not a number"},
+                 {"--cycles 0", "--cycles must be at least 1"},
+                 {"--every", "--every needs a value"},
+                 {"--slow 1", "unknown option --slow"}};
+    for (const auto& c : cases) {
+        const Result r = runSoak(c.args);
+        EXPECT_EQ(r.status, 2) << c.args << "\n" << r.output;
+        EXPECT_TRUE(has(r.output, c.named)) << c.args << "\n" << r.output;
+    }
+}
+
+} // namespace
