@@ -136,13 +136,19 @@ void VehicleController::applySettings() {
 bool VehicleController::attach() {
     if (!body_) return false;
     if (std::isfinite(mass) && mass > 0.0f && body_->mass != mass) body_->mass = mass;
+    // The usual step: the same body in the same world, nothing waiting to be rebuilt.
+    if (const BodyState* st = body_->physicsState(); vehicle_ && st && st->registered && st->inWorld && !st->dirty &&
+                                                      st->body.get() == vehicle_->chassis() &&
+                                                      PhysicsWorld::instance().generation() == generation_) {
+        applySettings();
+        return true;
+    }
     btRigidBody* chassis = body_->bulletBody();   // brings the world up to date
     if (!chassis || !body_->physicsState() || !body_->physicsState()->inWorld) {
         detach();
         return false;
     }
-    const uint32_t generation = PhysicsWorld::instance().generation();
-    if (vehicle_ && vehicle_->chassis() == chassis && generation == generation_) {
+    if (vehicle_ && vehicle_->chassis() == chassis && PhysicsWorld::instance().generation() == generation_) {
         applySettings();
         return true;
     }
@@ -171,7 +177,7 @@ bool VehicleController::attach() {
     vehicle_->resize();
     world_ = Physics::bulletWorld();
     world_->addAction(vehicle_.get());
-    generation_ = generation;
+    generation_ = PhysicsWorld::instance().generation();
     return true;
 }
 
@@ -192,9 +198,9 @@ void VehicleController::fixedUpdate() {
 
 void VehicleController::drive(const DrivingInput& in, float dt) {
     RaycastVehicle& v = *vehicle_;
-    const SceneObject me = object();
-    const Vec3 velocity = body_->velocity();
-    speed = glm::dot(velocity, me.forward());
+    const btRigidBody& chassis = *v.chassis();
+    const Vec3 velocity = toVec(chassis.getLinearVelocity());
+    speed = glm::dot(velocity, toVec(chassis.getWorldTransform().getBasis().getColumn(2)));
     wheelsOnGround = v.wheelsOnGround();
 
     // Engine speed from the driven wheels.
@@ -247,7 +253,7 @@ void VehicleController::drive(const DrivingInput& in, float dt) {
 
     const float s = glm::length(velocity);
     if (s > 0.0f && airDrag > 0.0f) body_->addForce(-velocity * (s * airDrag));
-    if (driveAmount != 0.0f || brakeAmount != 0.0f || wanted != 0.0f || in.handbrake) body_->wakeUp();
+    if (driveAmount != 0.0f || brakeAmount != 0.0f || wanted != 0.0f || in.handbrake) v.chassis()->activate();
 }
 
 void VehicleController::update() {
@@ -266,9 +272,16 @@ void VehicleController::update() {
         w->slip = s.slip;
         const float steer = v.wheels[i].steers ? v.commands[i].steerAngle : 0.0f;
         const Vec3 centre = w->restCenter() + Vec3(0.0f, rest - s.springLength, 0.0f);
-        w->object().setPosition(me.transformPoint(centre));
-        w->object().setRotation(chassis * glm::angleAxis(steer, Vec3(0, 1, 0)) * w->restRotation() *
-                                glm::angleAxis(s.rotation, Vec3(1, 0, 0)));
+        const Quat turn = glm::angleAxis(steer, Vec3(0, 1, 0)) * w->restRotation() * glm::angleAxis(s.rotation, Vec3(1, 0, 0));
+        const SceneObject wheel = w->object();
+        if (wheel.parent() == me) {
+            // The usual rig: the chassis frame is the wheel's parent frame.
+            wheel.setLocalPosition(centre);
+            wheel.setLocalRotation(turn);
+        } else {
+            wheel.setPosition(me.transformPoint(centre));
+            wheel.setRotation(chassis * turn);
+        }
     }
     if (AudioSource* sound = engineSound.get()) {
         const float span = rpmLimit() - idleRpm;
