@@ -15,6 +15,7 @@
 #include "app/window.h"
 #include "game/ads/AdScenarioCommands.h"
 #include "game/game_types.h"
+#include "game/level/Autopilot.h"
 #include "platform/ads/sandbox.h"
 #include "platform/audio/audio.h"
 #include "platform/core/scene_manager.h"
@@ -141,7 +142,7 @@ int main(int argc, char** argv) {
     TemporaryStore temporaryStore;
     std::string storePath = options.store;
     if (storePath.empty()) {
-        if (!options.script.empty()) {
+        if (!options.script.empty() || options.autoplay >= 0) {
             if (!temporaryStore.create(storePath, error)) return fail(error);
         } else {
             storePath = ll::ProgressStore::defaultPath();
@@ -165,7 +166,9 @@ int main(int argc, char** argv) {
     ll::registerAdScenarioCommands();
 
     int status = 0;
-    if (!options.script.empty()) {
+    if (options.autoplay >= 0) {
+        status = ll::runAutoplay(options.autoplay);
+    } else if (!options.script.empty()) {
         ll::scenario::RunOptions run;
         run.windowed = !options.headless;
         FramePacer pacer;

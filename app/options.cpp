@@ -46,6 +46,15 @@ const std::vector<OptionSpec>& table() {
              o.platform = v;
              return true;
          }},
+        {"--autoplay", "LEVEL", "play level LEVEL (0 to 9) by autopilot, print the outcome and exit (0 completed)",
+         [](Options& o, const std::string& v, std::string& e) {
+             if (v.size() != 1 || v[0] < '0' || v[0] > '9') {
+                 e = "expects a level number from 0 to 9, got '" + v + "'";
+                 return false;
+             }
+             o.autoplay = v[0] - '0';
+             return true;
+         }},
         {"--help", nullptr, "show this help and exit", [](Options& o, const std::string&, std::string&) { return o.help = true; }},
         {"--version", nullptr, "show the version and exit",
          [](Options& o, const std::string&, std::string&) { return o.version = true; }},

@@ -11,6 +11,7 @@ struct Options {
     std::string script;     // --script FILE
     std::string store;      // --store PATH
     std::string platform;   // --platform NAME; empty: Desktop
+    int autoplay = -1;      // --autoplay LEVEL; -1: none
     bool help = false;
     bool version = false;
 };

@@ -16,6 +16,7 @@
 #include "game/frontend/SocailManager.h"
 #include "game/frontend/SplashManager.h"
 #include "game/level/CarHolderSwitch.h"
+#include "game/level/Autopilot.h"
 #include "game/level/Checkpoint.h"
 #include "game/level/CheckpointController.h"
 #include "game/level/DestinationManager.h"
@@ -78,6 +79,7 @@ void registerGameTypes() {
     r.add<CameraController>();
     r.add<CameraDragMove>();
     r.add<FollowTargetCamera>();
+    r.add<Autopilot>();
 }
 
 } // namespace ll

@@ -124,7 +124,10 @@ ISLAND = (-175.0, 315.0, 22.0)   # x, z, half size
 HOSPITAL = (45.0, -25.0)
 HELIPAD = (45.0, 14.0, -25.0)
 HALF_ROAD = 4.0
-WALK = 5.5          # pavement walking line from the street's centre line
+PAVE = 5.5          # middle of the pavement from the street's centre line (the kerb at 4)
+WALK = 6.0          # where people walk: the outer side of the pavement, away from the kerb
+# Where the lanes stop short of a junction's centre: room for a truck to turn.
+JUNCTION_RADIUS = 11.0
 BRIDGE_ZS = [-90, 90]
 
 
@@ -185,21 +188,32 @@ def build_network():
         n.node(name, p)
         n.road(prev, name)
         prev = name
+    # A loop round the hill top, where vehicles turn back.
+    top = hill[-1][1]
+    n.node("HillTopEast", (top[0] + 18, top[1], top[2] + 32))
+    n.node("HillTopWest", (top[0] - 18, top[1], top[2] + 32))
+    n.road("HillTop", "HillTopEast")
+    n.road("HillTopEast", "HillTopWest")
+    n.road("HillTopWest", "HillTop")
     return n
 
 
 def hill_points():
     """The winding hill road, bottom to top: bends on flat pads, ramps between their edges."""
-    bends = [("HillFoot", (330, 0, 160)), ("HillBend1", (330, 7, 240)), ("HillBend2", (400, 14, 272)),
-             ("HillTop", (352, 20, 330))]
+    bends = [("HillFoot", (330, 0, 160)), ("HillBend1", (330, 7, 236)), ("HillBend2", (392, 13, 272)),
+             ("HillTop", (384, 20, 340))]
     pts = [bends[0]]
     for (na, a), (nb, b) in zip(bends, bends[1:]):
         ux, uz = norm2(b[0] - a[0], b[2] - a[2])
         if a[1] > 0:   # leave the lower pad at its edge
-            pts.append((na + "Out", (a[0] + ux * 5, a[1], a[2] + uz * 5)))
-        pts.append((nb + "In", (b[0] - ux * 5, b[1], b[2] - uz * 5)))
+            pts.append((na + "Out", (a[0] + ux * HILL_PAD, a[1], a[2] + uz * HILL_PAD)))
+        pts.append((nb + "In", (b[0] - ux * HILL_PAD, b[1], b[2] - uz * HILL_PAD)))
         pts.append((nb, b))
     return pts
+
+
+# Half the size of the flat pads at the hill road's bends: room for a truck to turn.
+HILL_PAD = 12.0
 
 
 def walk_graph(n):
@@ -254,7 +268,7 @@ SIGNALS = [(0, 0), (90, 0), (0, 90), (90, 90), (-90, 0), (180, -90)]
 def network_component(n):
     flat = lambda pairs: [v for p in pairs for v in p]
     return {"type": "RoadNetwork", "nodes": [list(p) for p in n.nodes], "roads": flat(n.roads),
-            "laneOffset": 2.0, "junctionRadius": 6.0, "roadWidth": 8.0,
+            "laneOffset": 2.0, "junctionRadius": JUNCTION_RADIUS, "roadWidth": 8.0,
             "walkNodes": [list(p) for p in n.walk_nodes], "walkways": flat(n.walkways),
             "crossings": flat(n.crossings)}
 
@@ -318,11 +332,11 @@ def street_objects(n):
                 else:
                     out.append(obj("Road%d" % k, [mesh("road")], pos=p, rot=(pitch, yaw, 0),
                                    scale=(1, 1, tile / 10.0 * math.sqrt(1 + slope * slope))))
-                    if rise == 0 and not on_bridge_approach(p):
+                    if rise == 0 and pa[1] == 0 and not on_bridge_approach(p):
                         for sgn in (-1, 1):
                             rx, rz = uz * sgn, -ux * sgn
                             out.append(obj("Pavement%d_%d" % (k, sgn), [mesh("sidewalk")],
-                                           pos=(p[0] + rx * WALK, 0.0, p[2] + rz * WALK), rot=(0, yaw, 0),
+                                           pos=(p[0] + rx * PAVE, 0.0, p[2] + rz * PAVE), rot=(0, yaw, 0),
                                            scale=(1, 1, tile / 10.0)))
                 k += 1
     # Junction squares and the corners of their pavements.
@@ -333,7 +347,7 @@ def street_objects(n):
             for sx in (-1, 1):
                 for sz in (-1, 1):
                     out.append(obj("Corner%d_%d_%d" % (i, sx, sz), [mesh("box", PAVING)],
-                                   pos=(p[0] + sx * WALK, 0.075, p[2] + sz * WALK), scale=(3, 0.15, 3)))
+                                   pos=(p[0] + sx * PAVE, 0.075, p[2] + sz * PAVE), scale=(3, 0.15, 3)))
     # Zebra markings.
     for (mx, mz) in ZEBRAS:
         along_x = mz in ZS and mx not in XS
@@ -448,16 +462,16 @@ def hill_objects(n):
     for nm in ("HillBend1", "HillBend2"):
         p = n.nodes[n.names[nm]]
         out.append(obj(nm + "Pad", [mesh("box", HILL), box_collider((1, 1, 1))], pos=(p[0], p[1] / 2, p[2]),
-                       scale=(12, p[1], 12)))
+                       scale=(HILL_PAD * 2 + 2, p[1], HILL_PAD * 2 + 2)))
     top = n.nodes[n.names["HillTop"]]
-    out.append(obj("HillPlateau", [mesh("box", HILL), box_collider((1, 1, 1))], pos=(top[0] + 8, top[1] / 2, top[2] + 10),
-                   scale=(44, top[1], 40)))
+    out.append(obj("HillPlateau", [mesh("box", HILL), box_collider((1, 1, 1))], pos=(top[0], top[1] / 2, top[2] + 18),
+                   scale=(64, top[1], 60)))
     # Trees on the slopes.
     rng = random.Random(11)
     for i in range(18):
         x = rng.uniform(290, 460)
         z = rng.uniform(180, 380)
-        if abs(x - 352) < 30 and abs(z - 330) < 30:
+        if abs(x - 384) < 40 and abs(z - 358) < 40:
             continue
         out.append(obj("HillTree%d" % i, [mesh(rng.choice(["tree_pine", "tree"]))], pos=(x, 0, z),
                        scale=(1.2, 1.2, 1.2)))
@@ -705,7 +719,7 @@ def signal_objects():
                 "type": "TrafficStop",
                 "redWhile": [base + "/Phase%d" % p for p in red],
                 "yellowWhile": [base + "/Phase%d" % p for p in amber],
-                "reach": 8.0}], pos=(-dx * 6 + rx * 2, 0, -dz * 6 + rz * 2), rot=(0, yaw_of(dx, dz), 0)))
+                "reach": 8.0}], pos=(-dx * JUNCTION_RADIUS + rx * 2, 0, -dz * JUNCTION_RADIUS + rz * 2), rot=(0, yaw_of(dx, dz), 0)))
         out.append(obj("Lights_%d_%d" % (jx, jz), [{"type": "TrafficLightSystem",
                                                    "trafficLights": [base + "/Phase%d" % p for p in range(8)]}],
                        phases + poles + stops, pos=(jx, 0, jz)))
@@ -832,7 +846,7 @@ LEVELS = [
     {"site": (-50, 0, -178), "kind": "scaffold", "look": (-45, 2, -168),
      "checkpoints": [(0, 0, -60), (-90, 0, -95), (-70, 0, -178)]},
     {"site": (45, 0, 92), "kind": "fountain", "look": (45, 0.5, 128)},
-    {"site": (356, 20, 336), "kind": "bus", "look": (364, 20, 350)},
+    {"site": (384, 20, 338), "kind": "bus", "look": (388, 20, 352)},
     {"site": (428, 0, -92), "kind": "factory", "look": (470, 4, -70),
      "checkpoints": [(90, 0, -45), (180, 0, -60), (300, 0, -92)]},
     {"site": (88, 0, 132), "kind": "cyclist", "look": (84, 0, 136)},

@@ -164,7 +164,7 @@ void TrafficSpawner::build() {
         c.object.setActive(false);
     }
     walkers_.resize(static_cast<size_t>(std::max(0, pedestrianCount)));
-    std::uniform_real_distribution<float> side(-0.6f, 0.6f);
+    std::uniform_real_distribution<float> side(-0.4f, 0.4f);
     for (size_t i = 0; i < walkers_.size(); ++i) {
         Walker& w = walkers_[i];
         const bool female = i % 2 == 1;

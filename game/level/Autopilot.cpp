@@ -1,0 +1,521 @@
+#include "game/level/Autopilot.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <limits>
+
+#include "game/controls/HeliControlsMobile.h"
+#include "game/controls/HelicopterController.h"
+#include "game/level/Checkpoint.h"
+#include "game/level/CheckpointController.h"
+#include "game/level/DestinationManager.h"
+#include "game/level/GameManager.h"
+#include "game/level/PlayerPositionManager.h"
+#include "game/level/TimeManager.h"
+#include "game/world/MidleVideoManager.h"
+#include "platform/core/scene_manager.h"
+#include "platform/host/log.h"
+#include "platform/input/axes.h"
+#include "platform/input/gamepad.h"
+#include "platform/physics/collider.h"
+#include "platform/physics/physics.h"
+#include "platform/physics/rigid_body.h"
+#include "platform/time/frame_loop.h"
+#include "platform/time/time.h"
+#include "platform/traffic/road_network.h"
+#include "platform/traffic/traffic_spawner.h"
+#include "platform/traffic/traffic_stop.h"
+#include "platform/ui/button.h"
+#include "platform/ui/ui_events.h"
+#include "platform/vehicle/driving_controls.h"
+#include "platform/vehicle/vehicle_controller.h"
+#include "platform/vehicle/vehicle_wheel.h"
+
+namespace ll {
+namespace {
+
+constexpr float kPathStep = 2.0f;
+constexpr float kGravity = 9.81f;
+
+Vec3 flat(const Vec3& v) { return Vec3(v.x, 0.0f, v.z); }
+Vec3 flatNormal(const Vec3& v) {
+    const Vec3 f = flat(v);
+    const float l = glm::length(f);
+    return l > 1e-5f ? f / l : Vec3(0.0f, 0.0f, 1.0f);
+}
+// Signed angle from `a` to `b` about up, radians, positive turning right (towards +X from +Z).
+float turnAngle(const Vec3& a, const Vec3& b) {
+    const Vec3 fa = flatNormal(a), fb = flatNormal(b);
+    const float cross = fa.z * fb.x - fa.x * fb.z;
+    return std::atan2(cross, glm::dot(fa, fb));
+}
+
+template <class T>
+std::vector<T*> live(bool includeInactive) {
+    std::vector<T*> out;
+    if (const TypeInfo* t = TypeRegistry::instance().get<T>())
+        for (Component* c : World::instance().findComponents(*t, includeInactive)) out.push_back(static_cast<T*>(c));
+    return out;
+}
+
+// The middle of what has to be entered: the object's box volume, or the object itself.
+Vec3 volumeCentre(SceneObject o) {
+    if (const BoxCollider* b = o.getComponent<BoxCollider>()) return o.transformPoint(b->center);
+    return o.position();
+}
+
+// A gamepad stick value that reads back as `v` past the stick's dead zone.
+float stickFeed(float v) {
+    if (std::fabs(v) < 1e-3f) return 0.0f;
+    return std::copysign(Gamepad::kStickDeadZone + (1.0f - Gamepad::kStickDeadZone) * std::min(1.0f, std::fabs(v)), v);
+}
+
+SceneObject findPointerButton(const std::string& downMethod) {
+    for (PointerBindings* p : live<PointerBindings>(false))
+        for (const ButtonBinding& b : p->downBindings)
+            if (b.method == downMethod) return p->object();
+    return {};
+}
+
+} // namespace
+
+void Autopilot::reflect(TypeBuilder<Autopilot>& t) {
+    t.field("cruiseSpeed", &Autopilot::cruiseSpeed)
+        .field("cornerAcceleration", &Autopilot::cornerAcceleration)
+        .field("braking", &Autopilot::braking)
+        .field("flightHeight", &Autopilot::flightHeight)
+        .field("obeySignals", &Autopilot::obeySignals)
+        .state("goalName", &Autopilot::goalName)
+        .state("targetSpeed", &Autopilot::targetSpeed)
+        .state("replans", &Autopilot::replans)
+        .state("reason", &Autopilot::reason);
+}
+
+SceneObject Autopilot::currentGoal(Vec3& point) const {
+    for (CheckpointController* c : live<CheckpointController>(false))
+        if (Checkpoint* cp = c->CurrentCheckpoint.get())
+            if (cp->object().activeInHierarchy()) {
+                point = volumeCentre(cp->object());
+                return cp->object();
+            }
+    for (MidleVideoManager* m : live<MidleVideoManager>(false)) {
+        point = volumeCentre(m->object());
+        return m->object();
+    }
+    for (DestinationManager* d : live<DestinationManager>(false)) {
+        point = volumeCentre(d->object());
+        return d->object();
+    }
+    return {};
+}
+
+void Autopilot::onDisable() { release(); }
+
+void Autopilot::release() {
+    Gamepad::setAxis(GamepadAxis::LeftX, 0.0f);
+    Gamepad::setAxis(GamepadAxis::RightTrigger, 0.0f);
+    Gamepad::setAxis(GamepadAxis::LeftTrigger, 0.0f);
+    Axes::clearStick(this);
+    if (upHeld_) ui::releaseButton(findPointerButton("OnPointerDownUpButton"));
+    if (downHeld_) ui::releaseButton(findPointerButton("OnPointerDownDownButton"));
+    upHeld_ = downHeld_ = false;
+}
+
+void Autopilot::update() {
+    const SceneObject vehicle = World::instance().findWithTag("Player");
+    const float dt = Time::unscaledDeltaTime();
+    if (!vehicle) {
+        release();
+        return;
+    }
+    if (vehicle.getComponent<HelicopterController>()) fly(vehicle, dt);
+    else if (vehicle.getComponent<VehicleController>()) drive(vehicle, dt);
+}
+
+// ---------------------------------------------------------------------------------------------
+// On the road
+
+bool Autopilot::plan(SceneObject vehicle, const Vec3& goal) {
+    path_.clear();
+    stops_.clear();
+    cursor_ = 0;
+    ++replans;
+    RoadNetwork* net = findObjectOfType<RoadNetwork>(true);
+    const Vec3 from = vehicle.position();
+    auto straightTo = [&](const Vec3& to) {
+        const float len = glm::length(flat(to - from));
+        for (float s = 0.0f; s < len; s += kPathStep) path_.push_back({from + (to - from) * (s / len), s});
+        path_.push_back({to, len});
+    };
+    if (!net || net->lanes().empty()) {
+        straightTo(goal);
+        return false;
+    }
+    const auto& lanes = net->lanes();
+    float s0 = 0.0f;
+    const int start = net->nearestLane(from, vehicle.forward(), &s0);
+    // The lanes that run through the goal, and the cheapest way onto each.
+    float bestCost = std::numeric_limits<float>::max();
+    std::vector<int> best;
+    float bestProj = 0.0f;
+    for (int c = 0; c < static_cast<int>(lanes.size()); ++c) {
+        const auto& l = lanes[c];
+        const float proj = std::clamp(glm::dot(goal - l.start, l.dir), 0.0f, l.length);
+        if (glm::length(flat(goal - (l.start + l.dir * proj))) > 12.0f) continue;
+        std::vector<int> seq;
+        float cost = 0.0f;
+        if (c == start && proj >= s0) {
+            seq = {start};
+            cost = proj - s0;
+        } else {
+            seq = net->route(start, l.from);
+            if (seq.empty()) continue;
+            if (seq.back() == l.reverse && net->graph()[l.from].outLanes.size() > 1) continue;
+            cost = lanes[start].length - s0 + proj;
+            for (size_t i = 1; i < seq.size(); ++i) cost += lanes[seq[i]].length + 8.0f;
+            seq.push_back(c);
+        }
+        if (cost < bestCost) {
+            bestCost = cost;
+            best = seq;
+            bestProj = proj;
+        }
+    }
+    if (best.empty()) {
+        straightTo(goal);
+        return false;
+    }
+    float along = 0.0f;
+    Vec3 last = from;
+    auto emit = [&](const Vec3& p) {
+        along += glm::length(p - last);
+        last = p;
+        path_.push_back({p, along});
+    };
+    path_.push_back({from, 0.0f});
+    for (size_t i = 0; i < best.size(); ++i) {
+        const auto& l = lanes[best[i]];
+        const bool first = i == 0, final = i + 1 == best.size();
+        const float a = first ? s0 : 0.0f;
+        // Into the goal's volume: a few metres past its middle, within the lane.
+        const float b = final ? std::min(l.length, bestProj + 8.0f) : l.length;
+        for (float s = a + kPathStep; s < b; s += kPathStep) emit(l.start + l.dir * s);
+        emit(l.start + l.dir * b);
+        if (final) break;
+        if (obeySignals)
+            if (TrafficStop* stop = net->stopOf(best[i])) stops_.push_back({along, stop, stop->handle()});
+        const RoadNetwork::Turn t = net->turn(best[i], best[i + 1]);
+        for (int k = 1; k < 8; ++k) emit(t.point(k / 8.0f));
+    }
+    return true;
+}
+
+void Autopilot::drive(SceneObject vehicle, float dt) {
+    auto* vc = vehicle.getComponent<VehicleController>();
+    Vec3 goal;
+    const SceneObject target = currentGoal(goal);
+    if (!target) {
+        release();
+        targetSpeed = 0.0f;
+        goalName.clear();
+        return;
+    }
+    goalName = target.name();
+    if (target != plannedGoal_ || path_.empty() || glm::length(goal - plannedPoint_) > 1.0f) {
+        plannedGoal_ = target;
+        plannedPoint_ = goal;
+        plan(vehicle, goal);
+    }
+    // The vehicle's measure: wheelbase and length from its wheels and body.
+    float wheelbase = 4.0f, halfLength = 3.5f;
+    {
+        float zmin = 1e9f, zmax = -1e9f;
+        for (int i = 0; i < vehicle.childCount(); ++i)
+            if (vehicle.child(i).getComponent<VehicleWheel>()) {
+                const float z = vehicle.child(i).localPosition().z;
+                zmin = std::min(zmin, z);
+                zmax = std::max(zmax, z);
+            }
+        if (zmax > zmin) wheelbase = zmax - zmin;
+        if (const BoxCollider* b = vehicle.getComponent<BoxCollider>()) halfLength = b->size.z * 0.5f;
+    }
+    const Vec3 pos = vehicle.position();
+    const Vec3 fwd = flatNormal(vehicle.forward());
+    const float speed = vc->speed;
+
+    // Where on the path the vehicle is (searching forward from the last place).
+    size_t best = cursor_;
+    float bestD = std::numeric_limits<float>::max();
+    for (size_t i = cursor_; i < path_.size() && i < cursor_ + 40; ++i) {
+        const float d = glm::length(flat(path_[i].p - pos));
+        if (d < bestD) {
+            bestD = d;
+            best = i;
+        }
+    }
+    cursor_ = best;
+    if (bestD > 14.0f) {
+        plan(vehicle, goal);
+        return;
+    }
+    const float here = path_[cursor_].along;
+
+    // Steering: pure pursuit of a point ahead on the path, from the rear axle.
+    const float lookahead = std::clamp(4.0f + 0.5f * std::fabs(speed), 5.0f, 15.0f);
+    Vec3 aim = path_.back().p;
+    for (size_t i = cursor_; i < path_.size(); ++i)
+        if (path_[i].along - here >= lookahead) {
+            aim = path_[i].p;
+            break;
+        }
+    const Vec3 rear = pos - fwd * (wheelbase * 0.5f);
+    const Vec3 to = flat(aim - rear);
+    const float ld = std::max(1.0f, glm::length(to));
+    const Vec3 right(fwd.z, 0.0f, -fwd.x);
+    const float lateral = glm::dot(to, right);
+    const float steerRad = std::atan(2.0f * wheelbase * lateral / (ld * ld));
+    const float limit = std::max(1.0f, vc->steerLimitAt(std::fabs(speed)));
+    float steer = std::clamp(glm::degrees(steerRad) / limit, -1.0f, 1.0f);
+
+    // Speed: the curves ahead, what is in the way, the signals.
+    float want = cruiseSpeed;
+    // The curvature at each point ahead, from the turn of the path over a few metres either side
+    // (points can lie close together where lanes meet curves).
+    size_t back = cursor_, ahead = cursor_;
+    for (size_t i = cursor_ + 1; i + 1 < path_.size(); ++i) {
+        const float d = path_[i].along - here;
+        if (d > 70.0f) break;
+        while (back + 1 < i && path_[i].along - path_[back + 1].along >= 4.0f) ++back;
+        ahead = std::max(ahead, i);
+        while (ahead + 1 < path_.size() && path_[ahead].along - path_[i].along < 4.0f) ++ahead;
+        const Vec3 a = path_[i].p - path_[back].p, b = path_[ahead].p - path_[i].p;
+        const float seg = 0.5f * (glm::length(flat(a)) + glm::length(flat(b)));
+        if (seg < 1.0f) continue;
+        const float curvature = std::fabs(turnAngle(a, b)) / seg;
+        if (curvature < 1e-3f) continue;
+        const float vCurve = std::sqrt(cornerAcceleration / curvature);
+        want = std::min(want, std::sqrt(vCurve * vCurve + 2.0f * braking * std::max(0.0f, d - halfLength)));
+    }
+    std::string why = "road";
+    auto stopWithin = [&](float metres, const std::string& reason) {
+        const float v = metres <= 0.0f ? 0.0f : std::sqrt(2.0f * braking * metres);
+        if (v < want) {
+            want = v;
+            why = reason;
+        }
+    };
+    if (const TrafficSpawner* traffic = findObjectOfType<TrafficSpawner>()) {
+        struct Thing { Vec3 p; float clearance, half; std::string name; };
+        std::vector<Thing> things;
+        for (const auto& c : traffic->cars()) things.push_back({c.object.position(), 3.0f, 2.3f, c.object.name()});
+        // People count once they are on the carriageway (a crossing, or stepping off the kerb);
+        // those on the pavement beside the path are passed.
+        RoadNetwork* net = findObjectOfType<RoadNetwork>(true);
+        for (SceneObject p : traffic->pedestrians()) {
+            float off = 0.0f;
+            if (net) net->nearestLane(p.position(), Vec3(0.0f), nullptr, &off);
+            if (!net || off < 2.6f) things.push_back({p.position(), 3.0f, 0.3f, p.name()});
+        }
+        for (const Thing& t : things) {
+            if (glm::length(flat(t.p - pos)) > 60.0f) continue;
+            for (size_t i = cursor_; i < path_.size(); ++i) {
+                const float d = path_[i].along - here;
+                if (d > 45.0f) break;
+                if (d < halfLength * 0.6f) continue;
+                if (glm::length(flat(path_[i].p - t.p)) < t.clearance) {
+                    stopWithin(d - halfLength - t.half - 3.0f, t.name);
+                    break;
+                }
+            }
+        }
+    }
+    for (const StopLine& s : stops_) {
+        const float d = s.along - here - halfLength;
+        if (d < -1.0f || d > 80.0f) continue;
+        auto* stop = static_cast<TrafficStop*>(s.stop);
+        if (!componentAlive(s.handle, stop)) continue;
+        const TrafficStop::Signal sig = stop->signal();
+        const float room = speed * speed / (2.0f * braking);
+        if (sig == TrafficStop::Signal::Red || (sig == TrafficStop::Signal::Amber && d > room + 2.0f)) {
+            // Past the line already (the front over it): go on.
+            if (d > 0.5f) stopWithin(d - 0.5f, "signal");
+        }
+    }
+    targetSpeed = want;
+    reason = why;
+
+    // Stuck against something: back off a little, then find the way again.
+    if (reverseFor_ > 0.0f) {
+        reverseFor_ -= dt;
+        Gamepad::setAxis(GamepadAxis::LeftX, stickFeed(-steer));
+        Gamepad::setAxis(GamepadAxis::RightTrigger, 0.0f);
+        Gamepad::setAxis(GamepadAxis::LeftTrigger, 1.0f);
+        if (reverseFor_ <= 0.0f) plan(vehicle, goal);
+        return;
+    }
+    // With the controls off (a cutscene) nothing the autopilot asks reaches the vehicle.
+    const bool controlsOn = DrivingControls::current() != nullptr;
+    if (controlsOn && want > 2.0f && std::fabs(speed) < 0.4f) stuckFor_ += dt;
+    else stuckFor_ = 0.0f;
+    if (stuckFor_ > 3.0f) {
+        stuckFor_ = 0.0f;
+        reverseFor_ = 2.0f;
+        return;
+    }
+
+    float throttle = 0.0f, brake = 0.0f;
+    const float err = want - speed;
+    if (want < 0.3f) {
+        // Stopped: neither pedal holds the vehicle (the brake pedal would reverse it).
+        brake = speed > 0.6f ? 1.0f : 0.0f;
+    } else if (err > 0.3f) {
+        // Pulling away (uphill too) takes a firm foot.
+        throttle = std::clamp((std::fabs(speed) < 2.0f ? 0.7f : 0.35f) + 0.3f * err, 0.0f, 1.0f);
+    } else if (err < -0.8f) {
+        brake = std::clamp(-0.3f * err, 0.15f, 1.0f);
+    } else {
+        throttle = 0.25f;
+    }
+    // Small steering asks fall inside the stick's dead zone: pulse them instead.
+    const float minimum = 0.05f;
+    if (std::fabs(steer) < minimum) {
+        pwm_ += std::fabs(steer) / minimum;
+        if (pwm_ >= 1.0f) {
+            pwm_ -= 1.0f;
+            steer = std::copysign(minimum, steer);
+        } else {
+            steer = 0.0f;
+        }
+    }
+    Gamepad::setAxis(GamepadAxis::LeftX, stickFeed(steer));
+    Gamepad::setAxis(GamepadAxis::RightTrigger, throttle);
+    Gamepad::setAxis(GamepadAxis::LeftTrigger, brake);
+}
+
+// ---------------------------------------------------------------------------------------------
+// In the air
+
+void Autopilot::fly(SceneObject vehicle, float) {
+    auto* heli = vehicle.getComponent<HelicopterController>();
+    RigidBody* body = vehicle.getComponent<RigidBody>();
+    Vec3 goal;
+    const SceneObject target = currentGoal(goal);
+    goalName = target ? target.name() : std::string();
+    const Vec3 pos = vehicle.position();
+    const Vec3 vel = body ? body->velocity() : Vec3(0.0f);
+    const float h = pos.y;
+
+    // Height: the engine force that holds the helicopter at the cruising height, corrected for
+    // the height and climb it has.
+    const float ratio = heli->EffectiveHeight != 0.0f ? std::clamp(h / heli->EffectiveHeight, 0.0f, 1.0f) : 1.0f;
+    const float hover = kGravity / std::max(0.2f, 2.0f - ratio);
+    const float wantHeight = target ? std::max(flightHeight, goal.y - 5.0f) : h;
+    float wantForce = hover + 0.06f * (wantHeight - h) - 0.35f * vel.y;
+    wantForce = std::clamp(wantForce, 0.0f, HelicopterController::kMaxEngineForce);
+    const float force = heli->EngineForce();
+    const bool up = force < wantForce - 0.05f;
+    const bool down = force > wantForce + 0.05f;
+    const SceneObject upButton = findPointerButton("OnPointerDownUpButton");
+    const SceneObject downButton = findPointerButton("OnPointerDownDownButton");
+    if (up != upHeld_) {
+        if (up) ui::pressButton(upButton);
+        else ui::releaseButton(upButton);
+        upHeld_ = up;
+    }
+    if (down != downHeld_) {
+        if (down) ui::pressButton(downButton);
+        else ui::releaseButton(downButton);
+        downHeld_ = down;
+    }
+
+    // Course: turn to face the goal with the stick, push forward once high enough and facing it.
+    float stickX = 0.0f, stickY = 0.0f;
+    if (target && h > wantHeight - 18.0f) {
+        const Vec3 toGoal = flat(goal - pos);
+        const float dist = glm::length(toGoal);
+        const float err = turnAngle(vehicle.forward(), toGoal);
+        stickX = std::clamp(glm::degrees(err) / 25.0f, -1.0f, 1.0f);
+        const float facing = std::fabs(glm::degrees(err));
+        const float groundSpeed = glm::length(flat(vel));
+        if (facing < 30.0f) {
+            // Slow down towards the goal so that the volume is not overshot sideways.
+            const float wantSpeed = std::clamp(dist * 0.25f, 4.0f, 20.0f);
+            stickY = groundSpeed < wantSpeed ? std::clamp((wantSpeed - groundSpeed) * 0.3f + 0.2f, 0.0f, 1.0f) : 0.0f;
+        }
+    }
+    targetSpeed = stickY;
+    Axes::setStick(this, Axes::kHorizontal, stickX);
+    Axes::setStick(this, Axes::kVertical, stickY);
+}
+
+// ---------------------------------------------------------------------------------------------
+// A whole level
+
+int runAutoplay(int level) {
+    PlayerPositionManager::currentLevel = level;
+    std::string error;
+    if (!SceneManager::loadSceneNow("Gameplay", error)) {
+        std::fprintf(stderr, "autoplay: the gameplay scene did not load: %s\n", error.c_str());
+        return 2;
+    }
+    const float limit = TimeManager::maxTime;
+    const float frame = 1.0f / 60.0f;
+    FrameLoop::frame(frame);
+    // The objective panel's button starts play, as a finger would.
+    SceneObject start;
+    for (Button* b : live<Button>(false))
+        for (const ButtonBinding& binding : b->onClick)
+            if (binding.method == "readForGame") start = b->object();
+    if (!start) {
+        std::fprintf(stderr, "autoplay: the objective panel has no button that starts the level\n");
+        return 2;
+    }
+    ui::tap(start);
+    SceneObject driver = World::instance().createObject("Autopilot");
+    driver.addComponent<Autopilot>();
+    GameManager* gm = findObjectOfType<GameManager>();
+    double played = 0.0;
+    const double cap = limit + 60.0;
+    bool failed = false, timedOut = false;
+    while (played < cap) {
+        FrameLoop::frame(frame);
+        SceneManager::processEndOfFrame();
+        played += frame;
+        if (std::getenv("LL_AUTOPLAY_TRACE") && static_cast<int>(played * 60) % 30 == 0) {
+            SceneObject v = World::instance().findWithTag("Player");
+            auto* ap = driver.getComponent<Autopilot>();
+            if (v) {
+                auto* vc = v.getComponent<VehicleController>();
+                std::printf("t=%.1f pos=(%.1f %.1f %.1f) yaw=%.0f speed=%.1f want=%.1f goal=%s why=%s in=(%.2f %.2f %.2f)\n", played,
+                            v.position().x, v.position().y, v.position().z, v.eulerAngles().y, vc ? vc->speed : 0.0f,
+                            ap->targetSpeed, ap->goalName.c_str(), ap->reason.c_str(), Gamepad::axis(GamepadAxis::LeftX),
+                            Gamepad::axis(GamepadAxis::RightTrigger), Gamepad::axis(GamepadAxis::LeftTrigger));
+            }
+        }
+        gm = findObjectOfType<GameManager>();
+        if (!gm) break;
+        if (gm->isPlayerReached) break;
+        if (gm->levelFailedMenu && gm->levelFailedMenu.activeInHierarchy()) {
+            failed = true;
+            break;
+        }
+        if (gm->timesUp && gm->timesUp.activeInHierarchy()) {
+            timedOut = true;
+            break;
+        }
+    }
+    const bool complete = gm && gm->isPlayerReached;
+    const float left = TimeManager::maxTime;
+    if (complete) {
+        std::printf("level %d: complete in %.1f s of play, %.1f s left of %.0f, %d stars\n", level, limit - left, left,
+                    limit, gm->starsRecieved);
+    } else {
+        std::printf("level %d: failed (%s) after %.1f s of play, %.1f s left of %.0f\n", level,
+                    failed ? "hazard" : timedOut ? "time's up" : "no arrival", played, left, limit);
+    }
+    return complete && left > 0.0f ? 0 : 1;
+}
+
+} // namespace ll

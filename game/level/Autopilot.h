@@ -1,0 +1,80 @@
+#pragma once
+// Autopilot: plays a level through the same controls a player uses. A road vehicle is driven
+// with the gamepad's stick and triggers (which the driving controls read like the on-screen
+// pedals), the helicopter with its on-screen lift buttons and the flight stick's axes; nothing is
+// moved by hand.
+//
+// It heads for what the level asks for next: the current checkpoint, then the accident (the
+// mid-level trigger), then the destination; whichever of them is switched on. On the road it
+// follows the street network's lanes to the goal, keeps its distance to the traffic and the
+// people on its way, stops at red lights and slows for the junctions; in the air it climbs to a
+// cruising height and flies straight at the goal's volume.
+//
+// runAutoplay plays one whole level from the gameplay scene as the game would (objective, play,
+// arrival) and reports the outcome. With LL_AUTOPLAY_TRACE set in the environment it also prints
+// where the vehicle is and what the autopilot asks for, twice a second of play.
+#include <string>
+#include <vector>
+
+#include "platform/core/reflection.h"
+
+namespace ll {
+
+class RoadNetwork;
+
+class Autopilot : public Component {
+    LL_COMPONENT(Autopilot)
+public:
+    float cruiseSpeed = 17.0f;       // m/s on a straight street
+    float cornerAcceleration = 3.2f; // sideways m/s^2 it allows in a curve
+    float braking = 3.5f;            // m/s^2 it plans to brake with
+    float flightHeight = 52.0f;      // metres above the ground while flying
+    bool obeySignals = true;
+
+    // What it is doing (for the report and scenarios).
+    std::string goalName;
+    float targetSpeed = 0.0f;
+    int replans = 0;
+    std::string reason;   // what sets the speed now: "road" (curves), "signal", or what is in the way
+
+    static void reflect(TypeBuilder<Autopilot>& t);
+
+    void update() override;
+    void onDisable() override;
+
+    // The point the vehicle must reach next and the object there; none when the level shows no goal.
+    SceneObject currentGoal(Vec3& point) const;
+
+private:
+    struct PathPoint {
+        Vec3 p;
+        float along = 0.0f;
+    };
+    struct StopLine {
+        float along = 0.0f;
+        Component* stop = nullptr;
+        ComponentHandle handle;
+    };
+    void drive(SceneObject vehicle, float dt);
+    void fly(SceneObject vehicle, float dt);
+    bool plan(SceneObject vehicle, const Vec3& goal);
+    void release();
+
+    std::vector<PathPoint> path_;
+    std::vector<StopLine> stops_;
+    SceneObject plannedGoal_;
+    Vec3 plannedPoint_{0.0f};
+    size_t cursor_ = 0;
+    float stuckFor_ = 0.0f;
+    float reverseFor_ = 0.0f;
+    float pwm_ = 0.0f;
+    bool upHeld_ = false;
+    bool downHeld_ = false;
+};
+
+// Plays level `level` by autopilot from the gameplay scene, headless; prints the outcome and
+// returns 0 when the level was completed before the time ran out, 1 otherwise, 2 when the game
+// could not be set up.
+int runAutoplay(int level);
+
+} // namespace ll
