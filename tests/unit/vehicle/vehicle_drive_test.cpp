@@ -230,5 +230,24 @@ TEST_F(DriveTest, WheelsFollowTheSpringsTheSteeringAndTheRoad) {
     EXPECT_GT(w->spin, 1.0f);
 }
 
+TEST_F(DriveTest, TheSameDriveTwiceEndsInTheSamePlace) {
+    auto run = [this] {
+        World::instance().reset();
+        Physics::reset();
+        floor(400.0f);
+        VehicleController* v = truck(Vec3(0.0f, 0.2f, 0.0f));
+        steps(30);
+        drive(v, 1.0f, 0.6f);
+        steps(150);
+        drive(v, 0.0f, -1.0f, 1.0f, true);
+        steps(100);
+        return std::pair(v->object().position(), v->object().rotation());
+    };
+    const auto first = run();
+    const auto second = run();
+    EXPECT_EQ(first.first, second.first);
+    EXPECT_EQ(first.second, second.second);
+}
+
 } // namespace
 } // namespace ll::test
