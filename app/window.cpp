@@ -7,6 +7,7 @@
 #include "platform/core/math.h"
 #include "platform/host/log.h"
 #include "platform/input/input.h"
+#include "platform/render/renderer.h"
 #include "platform/ui/screen.h"
 
 namespace ll::app {
@@ -64,10 +65,13 @@ bool Window::open(std::string& error) {
     }
     SDL_GL_SetSwapInterval(1);
     updateScreenSize();
+    std::string renderError;
+    if (!Renderer::init(renderError)) Log::error("The renderer could not start: " + renderError);
     return true;
 }
 
 void Window::close() {
+    if (context_) Renderer::shutdown();
     if (context_) SDL_GL_DeleteContext(context_);
     context_ = nullptr;
     if (window_) SDL_DestroyWindow(window_);
@@ -158,6 +162,7 @@ void Window::handle(const SDL_Event& e) {
     case SDL_KEYDOWN:
     case SDL_KEYUP: {
         if (e.key.repeat) break;
+        if (e.type == SDL_KEYDOWN && e.key.keysym.sym == SDLK_F12) Renderer::screenshotWithTimestamp(".");
         if (e.type == SDL_KEYDOWN && e.key.keysym.sym == SDLK_F11) toggleFullscreen();
         const std::string name = Input::keyNameForSdlScancode(e.key.keysym.scancode);
         if (name.empty()) break;
@@ -199,9 +204,13 @@ void Window::toggleFullscreen() {
 }
 
 void Window::present() {
-    glViewport(0, 0, drawableWidth_, drawableHeight_);
-    glClearColor(0.06f, 0.07f, 0.09f, 1.0f);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    if (Renderer::initialized()) {
+        Renderer::drawFrame(drawableWidth_, drawableHeight_);
+    } else {
+        glViewport(0, 0, drawableWidth_, drawableHeight_);
+        glClearColor(0.06f, 0.07f, 0.09f, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    }
     SDL_GL_SwapWindow(window_);
 }
 

@@ -26,7 +26,7 @@ public:
 
     // Handles every pending SDL event; false once the window was closed.
     bool pumpEvents();
-    // Draws the frame (for now the dark backdrop) and shows it.
+    // Draws the frame (the renderer's world and UI) and shows it.
     void present();
 
     // Called when the app goes to the background or loses focus (true) and when it comes back

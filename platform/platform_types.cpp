@@ -8,6 +8,10 @@
 #include "platform/physics/rigid_body.h"
 #include "platform/minimap/minimap.h"
 #include "platform/render/camera.h"
+#include "platform/render/light.h"
+#include "platform/render/mesh_renderer.h"
+#include "platform/render/render_scenario.h"
+#include "platform/render/render_settings.h"
 #include "platform/scenario/scenario_probe.h"
 #include "platform/traffic/road_network.h"
 #include "platform/traffic/traffic_spawner.h"
@@ -30,6 +34,10 @@ namespace ll {
 void registerPlatformTypes() {
     auto& r = TypeRegistry::instance();
     r.add<Camera>();
+    r.add<MeshRenderer>();
+    r.add<Light>();
+    r.add<RenderSettings>();
+    registerRenderScenario();
     r.add<Canvas>();
     r.add<RectTransform>();
     r.add<Image>();

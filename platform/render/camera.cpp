@@ -1,6 +1,7 @@
 #include "platform/render/camera.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "platform/core/world.h"
 
@@ -41,19 +42,28 @@ Vec3 Camera::screenToViewportPoint(const Vec3& s, float w, float h) const {
 }
 
 glm::mat4 Camera::viewMatrix() const {
+    // The camera's own frame is the view space: +X right, +Y up, +Z ahead. Scale is ignored.
     const SceneObject o = object();
-    const Vec3 eye = o.position();
-    const Quat r = o.rotation();
-    // Objects look along +Z; the view looks down -Z, so turn half a circle about up.
-    return glm::lookAt(eye, eye + r * Vec3(0, 0, 1), r * Vec3(0, 1, 0));
+    const glm::mat4 rigid = glm::translate(glm::mat4(1.0f), o.position()) * glm::mat4_cast(o.rotation());
+    return glm::inverse(rigid);
 }
 
 glm::mat4 Camera::projectionMatrix(float aspect) const {
+    // Left-handed projections, because view space looks along +Z: an object's right() then shows
+    // on the right of the screen, as the player expects when steering.
     if (orthographic) {
         const float h = orthographicSize, w = h * aspect;
-        return glm::ortho(-w, w, -h, h, nearClip, farClip);
+        return glm::orthoLH_NO(-w, w, -h, h, nearClip, farClip);
     }
-    return glm::perspective(glm::radians(fieldOfView), aspect, nearClip, farClip);
+    return glm::perspectiveLH_NO(glm::radians(fieldOfView), aspect, nearClip, farClip);
+}
+
+Vec3 Camera::worldToViewportPoint(const Vec3& world, float aspect) const {
+    const Vec4 clip = projectionMatrix(aspect) * viewMatrix() * Vec4(world, 1.0f);
+    const float w = std::fabs(clip.w) > 1e-6f ? clip.w : 1e-6f;
+    // Depth: the distance ahead of the camera (negative when behind it).
+    const Vec3 local = Vec3(viewMatrix() * Vec4(world, 1.0f));
+    return {clip.x / w * 0.5f + 0.5f, clip.y / w * 0.5f + 0.5f, local.z};
 }
 
 } // namespace ll

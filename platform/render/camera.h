@@ -29,8 +29,12 @@ public:
     bool isFullScreen() const { return viewport.z >= 0.999f && viewport.w >= 0.999f; }
     // Screen pixels (origin top-left) to viewport units (0..1, origin bottom-left).
     Vec3 screenToViewportPoint(const Vec3& screen, float screenWidth, float screenHeight) const;
+    // World to view space (+X right, +Y up, +Z ahead of the camera).
     glm::mat4 viewMatrix() const;
+    // View space to GL clip space; `aspect` is the width / height of the viewport.
     glm::mat4 projectionMatrix(float aspect) const;
+    // A world point in viewport units (0..1, origin bottom-left); z is its distance ahead.
+    Vec3 worldToViewportPoint(const Vec3& world, float aspect) const;
 };
 
 } // namespace ll

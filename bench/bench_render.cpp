@@ -1,0 +1,198 @@
+// Rendering cost per frame. With a display (run under `xvfb-run -a -s "-screen 0 1280x720x24"`
+// with LIBGL_ALWAYS_SOFTWARE=1 for Mesa's software rasteriser): a whole frame of the street
+// scene with moving traffic at each quality level, and the CPU time of submitting it alone.
+// Without a display only the GL-free part (collecting, culling and batching) is measured.
+#include <benchmark/benchmark.h>
+
+#include <SDL.h>
+#include <sys/resource.h>
+#include <epoxy/gl.h>
+
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "platform/core/scene_manager.h"
+#include "platform/core/world.h"
+#include "platform/platform_types.h"
+#include "platform/render/camera.h"
+#include "platform/render/mesh_renderer.h"
+#include "platform/render/quality.h"
+#include "platform/render/render_queue.h"
+#include "platform/render/renderer.h"
+#include "platform/time/frame_loop.h"
+#include "platform/ui/screen.h"
+#include "platform/ui/ui_events.h"
+
+namespace {
+
+using namespace ll;
+
+constexpr int kCars = 36;
+constexpr int kWalkers = 30;
+
+SDL_Window* g_window = nullptr;
+bool g_gl = false;
+std::vector<SceneObject> g_traffic;
+
+// The street of the render test, plus the traffic a spawner keeps around the player: 36 cars
+// on the avenue and the cross street and 30 pedestrians on the pavements, moving every frame.
+bool loadScene(std::string& error) {
+    registerPlatformTypes();
+    ui::initUi();
+    Screen::setSize(1280, 720);
+    if (!SceneManager::loadBuildList(error)) return false;
+    if (!SceneManager::loadSceneNow("RenderTest", error)) return false;
+    const char* cars[] = {"car_red", "car_blue", "car_yellow", "car_white", "van", "bus", "car_green", "car_black"};
+    for (int i = 0; i < kCars; ++i) {
+        SceneObject o = World::instance().createObject("Traffic" + std::to_string(i));
+        o.addComponent<MeshRenderer>()->mesh = cars[i % 8];
+        g_traffic.push_back(o);
+    }
+    for (int i = 0; i < kWalkers; ++i) {
+        SceneObject o = World::instance().createObject("Walker" + std::to_string(i));
+        o.addComponent<MeshRenderer>()->mesh = i % 2 ? "person" : "person_female";
+        g_traffic.push_back(o);
+    }
+    return true;
+}
+
+void moveTraffic() {
+    static float t = 0;
+    t += 1.0f / 60.0f;
+    for (size_t i = 0; i < g_traffic.size(); ++i) {
+        const bool walker = static_cast<int>(i) >= kCars;
+        const bool cross = !walker && i % 3 == 2;   // every third car on the cross street
+        const float lane = walker ? (i % 2 ? 5.5f : -5.5f) : (i % 2 ? 1.9f : -1.9f);
+        const float speed = walker ? 1.4f : 9.0f;
+        const float along = std::fmod(i * 17.0f + t * speed * (i % 2 ? 1.0f : -1.0f) + 2000.0f, 150.0f) - 45.0f;
+        if (cross) {
+            g_traffic[i].setPosition({along - 30.0f, 0.0f, 49.0f + lane});
+            g_traffic[i].setEulerAngles({0, i % 2 ? 90.0f : 270.0f, 0});
+        } else {
+            g_traffic[i].setPosition({lane, walker ? 0.15f : 0.0f, along});
+            g_traffic[i].setEulerAngles({0, i % 2 ? 0.0f : 180.0f, 0});
+        }
+    }
+}
+
+bool openWindow(std::string& error) {
+    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+        error = SDL_GetError();
+        return false;
+    }
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+    g_window = SDL_CreateWindow("bench_render", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, 1280, 720, SDL_WINDOW_OPENGL);
+    if (!g_window || !SDL_GL_CreateContext(g_window)) {
+        error = SDL_GetError();
+        return false;
+    }
+    SDL_GL_SetSwapInterval(0);
+    return Renderer::init(error);
+}
+
+void setCounters(benchmark::State& state) {
+    const FrameStats& s = Renderer::lastFrame();
+    state.counters["draws"] = s.drawCalls;
+    state.counters["shadowDraws"] = s.shadowDrawCalls;
+    state.counters["objects"] = static_cast<double>(s.instances);
+    state.counters["ktris"] = static_cast<double>(s.triangles) / 1000.0;
+    state.counters["kverts"] = static_cast<double>(s.vertices) / 1000.0;
+    state.counters["px"] = s.sceneWidth * s.sceneHeight;
+    state.counters["shadowMs"] = s.shadowMilliseconds;
+    state.counters["worldMs"] = s.worldMilliseconds;
+    state.counters["uiMs"] = s.uiMilliseconds;
+    // Peak resident memory of the process so far: the scene, its meshes and the GL driver's.
+    struct rusage usage {};
+    getrusage(RUSAGE_SELF, &usage);
+    state.counters["peak_rss_mb"] = static_cast<double>(usage.ru_maxrss) / 1024.0;
+}
+
+// A whole frame: submission, the driver's rasterising (glFinish) and the swap.
+void BM_Frame(benchmark::State& state) {
+    Quality::setLevel(static_cast<int>(state.range(0)));
+    for (int i = 0; i < 5; ++i) Renderer::drawFrame(1280, 720);
+    glFinish();
+    for (auto _ : state) {
+        moveTraffic();
+        FrameLoop::frame(1.0f / 60.0f);
+        Renderer::drawFrame(1280, 720);
+        SDL_GL_SwapWindow(g_window);
+        glFinish();
+    }
+    setCounters(state);
+}
+
+// The renderer's own work on the main thread: collecting, culling, batching and issuing the GL
+// calls. The driver's rasterising is waited for outside the timed part. Second argument: 1 with
+// the minimap's camera, 0 without.
+void BM_Submit(benchmark::State& state) {
+    Quality::setLevel(static_cast<int>(state.range(0)));
+    SceneObject map = World::instance().findPath("/MapCamera");
+    map.setActive(state.range(1) != 0);
+    for (int i = 0; i < 5; ++i) Renderer::drawFrame(1280, 720);
+    glFinish();
+    double redraws = 0;
+    for (auto _ : state) {
+        moveTraffic();
+        Renderer::drawFrame(1280, 720);
+        redraws += Renderer::lastFrame().staticShadowRedraws;
+        state.PauseTiming();
+        glFinish();
+        state.ResumeTiming();
+    }
+    setCounters(state);
+    // How often the kept shadows of what stands still had to be drawn again.
+    state.counters["stillShadowRedraws"] = benchmark::Counter(redraws, benchmark::Counter::kAvgIterations);
+    map.setActive(true);
+}
+
+// Without GL: the mesh renderers collected and culled for the main camera, as every frame does.
+void BM_CollectAndCull(benchmark::State& state) {
+    RenderQueue q;
+    Camera* cam = Camera::current();
+    const glm::mat4 vp = cam->projectionMatrix(16.0f / 9.0f) * cam->viewMatrix();
+    const Frustum f = Frustum::fromMatrix(vp);
+    CullStats s;
+    for (auto _ : state) {
+        moveTraffic();
+        q.gather();
+        s = q.cull(f, cam->object().position(), 400.0f, false);
+        benchmark::DoNotOptimize(s);
+    }
+    state.counters["items"] = static_cast<double>(q.items().size());
+    state.counters["visible"] = static_cast<double>(s.visible);
+    state.counters["batches"] = static_cast<double>(s.batches);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    std::string error;
+    if (!loadScene(error)) {
+        std::fprintf(stderr, "bench_render: cannot load the render test scene: %s\n", error.c_str());
+        return 1;
+    }
+    benchmark::RegisterBenchmark("BM_CollectAndCull", BM_CollectAndCull)->Unit(benchmark::kMicrosecond);
+    if (openWindow(error)) {
+        std::printf("bench_render: drawing with %s\n", reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
+        for (int q = 0; q <= 2; ++q) {
+            benchmark::RegisterBenchmark("BM_Frame", BM_Frame)->Arg(q)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+            benchmark::RegisterBenchmark("BM_Submit", BM_Submit)->Args({q, 1})->Unit(benchmark::kMillisecond)->MinTime(2.0);
+            if (q == 2) benchmark::RegisterBenchmark("BM_Submit", BM_Submit)->Args({q, 0})->Unit(benchmark::kMillisecond)->MinTime(2.0);
+        }
+    } else {
+        std::printf("bench_render: no display (%s); only the GL-free part is measured. "
+                    "Run under xvfb-run for the frame figures.\n", error.c_str());
+    }
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    World::instance().reset();
+    return 0;
+}

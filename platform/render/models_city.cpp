@@ -1,0 +1,464 @@
+// The city models: buildings, the hospital and its helipad, roads, street furniture, nature.
+#include <array>
+#include <cmath>
+#include <initializer_list>
+
+#include "platform/render/models.h"
+
+namespace ll::models {
+
+using namespace palette;
+
+namespace {
+
+uint32_t hash32(uint32_t x) {
+    x ^= x >> 16;
+    x *= 0x7feb352dU;
+    x ^= x >> 15;
+    x *= 0x846ca68bU;
+    x ^= x >> 16;
+    return x;
+}
+float hash01(int a, int b, int c = 0) {
+    return static_cast<float>(hash32(static_cast<uint32_t>(a) * 73856093u ^ static_cast<uint32_t>(b) * 19349663u ^
+                                     static_cast<uint32_t>(c) * 83492791u) & 0xffffu) / 65535.0f;
+}
+
+Rgb8 mixColor(uint32_t a, uint32_t b, float t) {
+    const Rgb8 x = Rgb8::hex(a), y = Rgb8::hex(b);
+    auto m = [t](uint8_t p, uint8_t q) { return static_cast<uint8_t>(p + (q - p) * t + 0.5f); };
+    return {m(x.r, y.r), m(x.g, y.g), m(x.b, y.b)};
+}
+
+void mirrored(MeshBuilder& b, const Vec3& c, const Vec3& size) {
+    b.boxAt(c, size);
+    b.boxAt({-c.x, c.y, c.z}, size);
+}
+
+Material lamp(uint32_t color, float glow = 1.0f) { return Material::of(color).glowing(glow); }
+
+// The four side faces of a box footprint: outward normal and half extent along the normal.
+struct Face {
+    Vec3 normal;
+    float halfDepth;
+    float width;
+};
+std::array<Face, 4> sides(float sx, float sz) {
+    return {{{{0, 0, 1}, sz * 0.5f, sx}, {{0, 0, -1}, sz * 0.5f, sx}, {{1, 0, 0}, sx * 0.5f, sz}, {{-1, 0, 0}, sx * 0.5f, sz}}};
+}
+
+// Road paint shared by the road tiles: solid edge lines and, when asked, the dashed centre line.
+void roadSurface(MeshBuilder& b, float width, float length, bool centreLine, bool edgeLines) {
+    b.material(Material::of(kAsphalt)).at({0, 0.02f, 0}).plane({width, length}).identity();
+    b.material(Material::of(0x393B3F));
+    for (float x : {-1.8f, 1.8f})
+        if (width >= 7.9f) b.at({x, 0.024f, 0}).plane({1.1f, length}).identity();
+    b.material(Material::of(kMarking).glowing(0.15f));
+    if (edgeLines)
+        for (float x : {-3.75f, 3.75f}) b.at({x, 0.03f, 0}).plane({0.15f, length}).identity();
+    if (centreLine)
+        for (float z = -length * 0.5f + 1.0f; z + 3.0f <= length * 0.5f + 0.01f; z += 5.0f)
+            b.at({0, 0.03f, z + 1.5f}).plane({0.15f, 3.0f}).identity();
+}
+
+// Block letters for signs, 5 x 7 cells, rows from the top.
+const char* glyphRows(char c) {
+    switch (c) {
+    case 'H': return "10001100011000111111100011000110001";
+    case 'O': return "01110100011000110001100011000101110";
+    case 'S': return "01111100001000001110000010000111110";
+    case 'P': return "11110100011000111110100001000010000";
+    case 'I': return "11111001000010000100001000010011111";
+    case 'T': return "11111001000010000100001000010000100";
+    case 'A': return "01110100011000111111100011000110001";
+    case 'L': return "10000100001000010000100001000011111";
+    default: return "00000000000000000000000000000000000";
+    }
+}
+
+// Raised block letters on a plane facing +Z, centred at `center`, cell size `cell`.
+void signText(MeshBuilder& b, const std::string& text, const Vec3& center, float cell, float depth) {
+    const float letterW = 5 * cell, gap = cell;
+    const float total = text.size() * letterW + (text.size() - 1) * gap;
+    float x0 = center.x - total * 0.5f;
+    for (char ch : text) {
+        const char* rows = glyphRows(ch);
+        for (int r = 0; r < 7; ++r) {
+            int c = 0;
+            while (c < 5) {
+                if (rows[r * 5 + c] != '1') { ++c; continue; }
+                int e = c;
+                while (e < 5 && rows[r * 5 + e] == '1') ++e;
+                // Seen from in front of a +Z face, +X runs to the viewer's left: mirror the line.
+                const float cx = 2.0f * center.x - (x0 + (c + e) * 0.5f * cell);
+                const float cy = center.y + (3.0f - r) * cell;
+                b.boxAt({cx, cy, center.z + depth * 0.5f}, {(e - c) * cell, cell, depth});
+                c = e;
+            }
+        }
+        x0 += letterW + gap;
+    }
+}
+
+} // namespace
+
+void windowGrid(MeshBuilder& b, const Vec3& center, const Vec3& n, float width, float y0, float floorHeight,
+                int floors, int cols, const Vec2& pane, const Material& m) {
+    const Vec3 up(0, 1, 0);
+    const Vec3 t = glm::cross(up, n);
+    const float hw = pane.x * 0.5f, hh = pane.y * 0.5f;
+    Material mat = m;
+    for (int f = 0; f < floors; ++f)
+        for (int c = 0; c < cols; ++c) {
+            const float x = (c + 0.5f) / cols * width - width * 0.5f;
+            const Vec3 p = Vec3(center.x, y0 + f * floorHeight, center.z) + t * x + n * 0.03f;
+            if (m.shine > 0.0f) {
+                // Panes catch the sky differently: vary them a little around the given colour.
+                const float v = hash01(static_cast<int>(p.x * 10), static_cast<int>(p.y * 10), static_cast<int>(p.z * 10));
+                const Rgb8 sky = mixColor(0x2A4258, 0x6A8CA8, v * v);
+                mat.color = Rgb8{static_cast<uint8_t>((sky.r * 3 + m.color.r) / 4), static_cast<uint8_t>((sky.g * 3 + m.color.g) / 4),
+                                 static_cast<uint8_t>((sky.b * 3 + m.color.b) / 4)};
+            }
+            b.material(mat);
+            b.quadFace(p - t * hw - up * hh, p + t * hw - up * hh, p + t * hw + up * hh, p - t * hw + up * hh);
+        }
+}
+
+Mesh building(const std::string& name, int style) {
+    MeshBuilder b;
+    const Material pane = Material::of(0x3A5670).shiny(0.7f);
+    switch (style) {
+    case 0: {   // apartments, 12 x 15 x 12
+        b.material(Material::of(0xD9C9A6, 1.0f)).boxAt({0, 7.5f, 0}, {12, 15, 12});
+        b.material(Material::of(0xA8977C, 1.0f)).boxAt({0, 1.6f, 0}, {12.1f, 3.2f, 12.1f});
+        for (const Face& f : sides(12, 12))
+            windowGrid(b, f.normal * f.halfDepth, f.normal, f.width, 4.7f, 2.8f, 4, 4, {1.3f, 1.5f}, pane);
+        windowGrid(b, {0, 0, 6.05f}, {0, 0, 1}, 12, 1.55f, 0, 1, 2, {3.0f, 1.8f}, pane);
+        b.material(Material::of(0x5A3A24)).boxAt({0, 1.2f, 6.06f}, {1.6f, 2.4f, 0.1f});
+        // Balconies along the front, one long one per floor.
+        b.material(Material::of(0xEDEDE8));
+        for (int f = 0; f < 3; ++f) {
+            b.boxAt({0, 6.6f + f * 2.8f, 6.4f}, {11.0f, 0.12f, 0.8f});
+            b.boxAt({0, 6.95f + f * 2.8f, 6.78f}, {11.0f, 0.6f, 0.05f});
+        }
+        b.material(Material::of(0xBDB6A6)).boxAt({0, 15.25f, 0}, {12.4f, 0.5f, 12.4f});
+        b.material(Material::of(0x8E9094)).boxAt({2.5f, 16.2f, -2.5f}, {3, 1.4f, 2.5f});
+        break;
+    }
+    case 1: {   // office tower, 14 x 42 x 14
+        b.material(Material::of(0xC4CCD4, 1.0f)).boxAt({0, 21, 0}, {13.6f, 42, 13.6f});
+        b.material(Material::of(0x3D6A8E).shiny(0.9f));
+        for (int i = 0; i < 12; ++i) b.boxAt({0, 2.0f + i * 3.5f, 0}, {14.0f, 2.4f, 14.0f});
+        b.material(Material::of(0xE2E6EA)).boxAt({0, 42.5f, 0}, {14.4f, 1.0f, 14.4f});
+        b.material(Material::of(0x9AA2AA)).boxAt({0, 43.6f, 0}, {6, 1.2f, 6});
+        b.material(Material::of(0x55595F)).at({2, 46, 2}).cylinder(0.12f, 4.6f, 6).identity();
+        b.material(lamp(0xFF3020)).at({2, 48.4f, 2}).sphere(0.2f, 6, 4).identity();
+        b.material(Material::of(0xE2E6EA)).boxAt({0, 3.6f, 8.0f}, {7, 0.3f, 2.6f});
+        break;
+    }
+    case 2: {   // house, 8 x 8, ridge at 7.6
+        const Material wall = Material::of(0xEFE4CC, 1.0f);
+        b.material(wall).boxAt({0, 2.6f, 0}, {8, 5.2f, 8});
+        b.triangle({4, 5.2f, 4}, {4, 5.2f, -4}, {4, 7.6f, 0});
+        b.triangle({-4, 5.2f, -4}, {-4, 5.2f, 4}, {-4, 7.6f, 0});
+        const size_t roofStart = b.indexCount();
+        b.material(Material::of(0xA4462E).shiny(0.2f));
+        b.quadFace({-4.4f, 5.0f, 4.5f}, {4.4f, 5.0f, 4.5f}, {4.4f, 7.65f, 0}, {-4.4f, 7.65f, 0});
+        b.quadFace({4.4f, 5.0f, -4.5f}, {-4.4f, 5.0f, -4.5f}, {-4.4f, 7.65f, 0}, {4.4f, 7.65f, 0});
+        b.doubleSided(roofStart);
+        for (const Face& f : sides(8, 8))
+            windowGrid(b, f.normal * f.halfDepth, f.normal, f.width, 1.6f, 2.5f, 2, 2, {1.2f, 1.3f}, pane);
+        b.material(Material::of(0x6A4226)).boxAt({0, 1.1f, 4.05f}, {1.2f, 2.2f, 0.1f});
+        b.material(Material::of(0x8E4A36)).boxAt({2.2f, 7.4f, -1.6f}, {0.7f, 1.8f, 0.7f});
+        b.material(Material::of(0xB8B0A0)).boxAt({0, 0.1f, 4.6f}, {2.0f, 0.2f, 1.0f});
+        break;
+    }
+    case 3: {   // shop, 12 x 5 x 10
+        b.material(Material::of(0xE6DCC8, 1.0f)).boxAt({0, 2.5f, 0}, {12, 5, 10});
+        b.material(Material::of(0x5A7890).shiny(0.9f)).boxAt({-1.2f, 1.6f, 5.03f}, {8.4f, 2.4f, 0.06f});
+        b.material(Material::of(0x3A4A58).shiny(0.6f)).boxAt({4.4f, 1.2f, 5.03f}, {1.6f, 2.4f, 0.06f});
+        const size_t awningStart = b.indexCount();
+        for (int i = 0; i < 8; ++i) {
+            b.material(Material::of(i % 2 ? 0xF4F0E8 : 0xC83A2E));
+            b.at({-5.25f + i * 1.5f, 3.2f, 5.65f}, {22, 0, 0}).box({1.5f, 0.05f, 1.4f}).identity();
+        }
+        b.doubleSided(awningStart);
+        b.material(Material::of(0x1F5F9E)).boxAt({0, 4.3f, 5.08f}, {10, 0.9f, 0.16f});
+        b.material(Material::of(0xF4F0E8).glowing(0.3f)).boxAt({0, 4.3f, 5.17f}, {7, 0.35f, 0.02f});
+        b.material(Material::of(0xB4AC9C)).boxAt({0, 5.15f, 0}, {12.3f, 0.3f, 10.3f});
+        for (const Face& f : sides(12, 10))
+            if (f.normal.z == 0.0f) windowGrid(b, f.normal * f.halfDepth, f.normal, f.width, 2.0f, 0, 1, 2, {1.6f, 1.4f}, pane);
+        break;
+    }
+    default: {   // brick block, 10 x 19 x 10
+        b.material(Material::of(0x9E4B3A, 1.0f)).boxAt({0, 9.5f, 0}, {10, 19, 10});
+        for (const Face& f : sides(10, 10)) {
+            windowGrid(b, f.normal * (f.halfDepth - 0.01f), f.normal, f.width, 2.2f, 3.0f, 6, 3, {1.5f, 1.9f},
+                       Material::of(0xEEEAE0));
+            windowGrid(b, f.normal * (f.halfDepth + 0.01f), f.normal, f.width, 2.2f, 3.0f, 6, 3, {1.2f, 1.6f}, pane);
+        }
+        b.material(Material::of(0x7A3A2C)).boxAt({0, 19.2f, 0}, {10.4f, 0.4f, 10.4f});
+        b.material(Material::of(0x6E5A48));
+        for (float x : {-0.7f, 0.7f})
+            for (float z : {-0.7f, 0.7f}) b.boxAt({x + 2.5f, 20.1f, z - 2.5f}, {0.12f, 1.4f, 0.12f});
+        b.material(Material::of(0x8A6A4A)).at({2.5f, 21.6f, -2.5f}).cylinder(1.0f, 1.8f, 12).identity();
+        b.material(Material::of(0x5A4030)).at({2.5f, 22.75f, -2.5f}).cone(1.1f, 0.5f, 12).identity();
+        break;
+    }
+    }
+    return b.build(name);
+}
+
+Mesh hospital(const std::string& name) {
+    MeshBuilder b;
+    const Material white = Material::of(0xF1F1EC, 1.0f);
+    const Material red = Material::of(0xD22222).glowing(0.25f);
+    b.material(white).boxAt({0, 7, 0}, {30, 14, 20});
+    b.material(Material::of(0x4C7FA8).shiny(0.9f));
+    for (float y : {6.8f, 11.2f}) b.boxAt({0, y, 0}, {30.1f, 2.1f, 20.1f});
+    b.boxAt({-9.5f, 2.1f, 0}, {9.0f, 1.8f, 20.1f});
+    b.boxAt({9.5f, 2.1f, 0}, {9.0f, 1.8f, 20.1f});
+    // Entrance: glass doors, canopy on posts.
+    b.material(Material::of(0x2C4660).shiny(0.9f)).boxAt({0, 1.4f, 10.04f}, {5, 2.8f, 0.1f});
+    b.material(white).boxAt({0, 3.7f, 12.6f}, {12, 0.35f, 5.2f});
+    b.material(red).boxAt({0, 3.7f, 15.22f}, {12, 0.2f, 0.04f});
+    b.material(Material::of(0xC8CCD0));
+    mirrored(b, {5.6f, 1.8f, 14.8f}, {0.3f, 3.6f, 0.3f});
+    b.material(Material::of(0xB8B8B0)).boxAt({0, 0.08f, 12.6f}, {12, 0.16f, 5.2f});
+    // Red crosses on white squares on both sides and the front.
+    for (float x : {15.04f, -15.04f}) {
+        b.material(Material::of(0xFFFFFF)).boxAt({x, 9.0f, 0}, {0.06f, 3.6f, 3.6f});
+        b.material(red).boxAt({x * 1.002f, 9.0f, 0}, {0.08f, 2.6f, 0.8f});
+        b.boxAt({x * 1.002f, 9.0f, 0}, {0.08f, 0.8f, 2.6f});
+    }
+    b.material(red).boxAt({-11, 9.0f, 10.05f}, {0.8f, 2.6f, 0.1f});
+    b.boxAt({-11, 9.0f, 10.05f}, {2.6f, 0.8f, 0.1f});
+    // Roof: parapet, plant room and the sign.
+    b.material(Material::of(0xC6C6C0)).boxAt({0, 14.3f, 0}, {30.4f, 0.6f, 20.4f});
+    b.material(Material::of(0x9A9EA2)).boxAt({-8, 15.6f, -4}, {6, 2.0f, 5});
+    b.material(Material::of(0x6A6E72));
+    mirrored(b, {6.0f, 15.6f, 8.8f}, {0.2f, 2.0f, 0.2f});
+    b.material(Material::of(0xFFFFFF)).boxAt({0, 16.6f, 9.0f}, {16.6f, 2.9f, 0.3f});
+    b.material(Material::of(0xD22222).glowing(0.35f));
+    signText(b, "HOSPITAL", {0, 16.6f, 9.15f}, 0.32f, 0.1f);
+    return b.build(name);
+}
+
+Mesh helipad(const std::string& name) {
+    MeshBuilder b;
+    b.material(Material::of(0x4A4E54)).at({0, 0.05f, 0}).cylinder(6.0f, 0.1f, 28).identity();
+    b.material(Material::of(0xF4F4F0).glowing(0.15f)).at({0, 0.102f, 0}).ring(5.2f, 5.55f, 28).identity();
+    b.boxAt({-1.2f, 0.105f, 0}, {0.6f, 0.01f, 4.0f});
+    b.boxAt({1.2f, 0.105f, 0}, {0.6f, 0.01f, 4.0f});
+    b.boxAt({0, 0.105f, 0}, {1.8f, 0.01f, 0.6f});
+    b.material(lamp(0xFFD030));
+    for (int i = 0; i < 8; ++i) {
+        const float a = glm::radians(45.0f * i + 22.5f);
+        b.at({std::sin(a) * 5.8f, 0.16f, std::cos(a) * 5.8f}).cylinder(0.12f, 0.12f, 6).identity();
+    }
+    Mesh m = b.build(name);
+    m.shadowless = true;
+    return m;
+}
+
+Mesh tree(const std::string& name, int style, bool far) {
+    MeshBuilder b;
+    const Material bark = Material::of(0x6B4A2E);
+    const int seg = far ? 6 : 10, rings = far ? 4 : 7;
+    if (style == 0) {
+        b.material(bark).at({0, 1.3f, 0}).frustum(0.22f, 0.14f, 2.6f, far ? 5 : 8).identity();
+        b.material(Material::of(0x3F7F34, 1.0f).shiny(0.05f)).at({0, 3.4f, 0}).ellipsoid({1.7f, 1.45f, 1.7f}, seg, rings).identity();
+        b.material(Material::of(0x4C8F3C, 1.0f)).at({0.7f, 4.0f, 0.35f}).ellipsoid({1.1f, 1.0f, 1.1f}, seg - 1, rings - 1).identity();
+        b.material(Material::of(0x356F2C, 1.0f)).at({-0.6f, 3.8f, -0.45f}).ellipsoid({1.15f, 1.0f, 1.15f}, seg - 1, rings - 1).identity();
+    } else if (style == 1) {
+        b.material(bark).at({0, 0.9f, 0}).frustum(0.18f, 0.1f, 1.8f, far ? 5 : 8).identity();
+        b.material(Material::of(0x2C5E34, 1.0f)).at({0, 2.3f, 0}).cone(1.7f, 2.4f, seg).identity();
+        b.material(Material::of(0x32693A, 1.0f)).at({0, 3.5f, 0}).cone(1.3f, 2.1f, seg).identity();
+        b.material(Material::of(0x3A7642, 1.0f)).at({0, 4.6f, 0}).cone(0.9f, 1.8f, seg).identity();
+    } else {
+        b.material(Material::of(0x467F36, 1.0f)).at({0, 0.55f, 0}).ellipsoid({0.95f, 0.7f, 0.9f}, seg, rings).identity();
+        b.material(Material::of(0x3C7430, 1.0f)).at({0.55f, 0.6f, 0.3f}).ellipsoid({0.6f, 0.5f, 0.6f}, seg, rings - 1).identity();
+    }
+    return b.build(name);
+}
+
+Mesh rock(const std::string& name) {
+    MeshBuilder b;
+    b.material(Material::of(0x8A8A84, 1.0f)).at({0, 0.35f, 0}, {0, 20, 8}).ellipsoid({1.0f, 0.6f, 0.8f}, 7, 5).identity();
+    b.material(Material::of(0x7A7A74, 1.0f)).at({0.8f, 0.2f, 0.4f}, {10, 50, 0}).ellipsoid({0.5f, 0.35f, 0.45f}, 6, 4).identity();
+    return b.build(name);
+}
+
+Mesh water(const std::string& name) {
+    MeshBuilder b;
+    b.material(Material::of(0x2E6E9E, 1.0f).shiny(0.9f)).plane({10, 10}, 10);
+    Mesh m = b.build(name);
+    m.water = true;
+    m.shadowless = true;
+    return m;
+}
+
+Mesh ground(const std::string& name) {
+    MeshBuilder b;
+    b.material(Material::of(0x68A046, 1.0f)).plane({100, 100}, 25);
+    Mesh m = b.build(name);
+    for (Vertex& v : m.vertices) {
+        const float t = hash01(static_cast<int>(std::round(v.position.x)), static_cast<int>(std::round(v.position.z)));
+        const Rgb8 c = mixColor(0x5C9440, 0x78AE4E, t);
+        v.color[0] = c.r;
+        v.color[1] = c.g;
+        v.color[2] = c.b;
+    }
+    m.shadowless = true;
+    return m;
+}
+
+Mesh road(const std::string& name, int style) {
+    MeshBuilder b;
+    switch (style) {
+    case 0:
+        roadSurface(b, 8, 10, true, true);
+        break;
+    case 1:
+        b.material(Material::of(kAsphalt)).at({0, 0.02f, 0}).plane({8, 8}).identity();
+        b.material(Material::of(0x393B3F)).at({0, 0.024f, 0}).plane({5, 5}).identity();
+        break;
+    case 2:
+        roadSurface(b, 8, 4, false, true);
+        b.material(Material::of(kMarking).glowing(0.15f));
+        for (int i = 0; i < 7; ++i) b.at({-3.0f + i * 1.0f, 0.03f, 0}).plane({0.5f, 3.0f}).identity();
+        break;
+    default: {   // bridge deck
+        b.material(Material::of(0xA2A29C)).boxAt({0, -0.3f, 0}, {10, 0.6f, 10});
+        roadSurface(b, 8, 10, true, true);
+        b.material(Material::of(0xB4B4AE));
+        mirrored(b, {4.5f, 0.1f, 0}, {1.0f, 0.2f, 10});
+        b.material(Material::of(0x5E6E80).shiny(0.5f));
+        for (float z : {-3.75f, -1.25f, 1.25f, 3.75f}) mirrored(b, {4.8f, 0.7f, z}, {0.12f, 1.0f, 0.12f});
+        mirrored(b, {4.8f, 1.2f, 0}, {0.1f, 0.1f, 10});
+        mirrored(b, {4.8f, 0.75f, 0}, {0.06f, 0.06f, 10});
+        return b.build(name);
+    }
+    }
+    Mesh m = b.build(name);
+    m.shadowless = true;
+    return m;
+}
+
+Mesh sidewalk(const std::string& name) {
+    MeshBuilder b;
+    b.material(Material::of(0xB8B5AE, 1.0f)).boxAt({0, 0.075f, 0}, {3, 0.15f, 10});
+    b.material(Material::of(0x9C9A94));
+    mirrored(b, {1.42f, 0.077f, 0}, {0.16f, 0.154f, 10});
+    b.material(Material::of(0xA6A39C));
+    for (int i = 0; i < 5; ++i) b.at({0, 0.152f, -4.0f + i * 2.0f}).plane({2.7f, 0.04f}).identity();
+    Mesh m = b.build(name);
+    m.shadowless = true;
+    return m;
+}
+
+Mesh trafficLight(const std::string& name) {
+    MeshBuilder b;
+    const Material metal = Material::of(0x3A3D40).shiny(0.3f);
+    b.material(metal).at({0, 0.05f, 0}).cylinder(0.2f, 0.1f, 10).identity();
+    b.at({0, 1.5f, 0}).cylinder(0.07f, 2.9f, 8).identity();
+    b.material(Material::of(0x1C1E20)).boxAt({0, 3.3f, 0}, {0.44f, 1.05f, 0.3f});
+    b.material(Material::of(0xE8C020)).boxAt({0, 3.3f, -0.165f}, {0.62f, 1.22f, 0.03f});
+    const std::pair<float, uint32_t> lamps[] = {{3.62f, 0x3A1412}, {3.30f, 0x3A3212}, {2.98f, 0x12361C}};
+    for (const auto& [y, color] : lamps) {
+        b.material(Material::of(color).shiny(0.8f)).at({0, y, 0.155f}, {90, 0, 0}).disc(0.12f, 14).identity();
+        b.material(Material::of(0x141516)).boxAt({0, y + 0.15f, 0.23f}, {0.32f, 0.03f, 0.16f});
+    }
+    return b.build(name);
+}
+
+Mesh trafficLamp(const std::string& name) {
+    MeshBuilder b;
+    b.material(Material::of(0xFFFFFF, 1.0f).glowing(1.0f)).at({0, 0, 0}, {90, 0, 0}).disc(0.12f, 14).identity();
+    b.at({0, 0, -0.005f}, {90, 0, 0}).ring(0.12f, 0.15f, 14).identity();
+    Mesh m = b.build(name);
+    m.shadowless = true;
+    return m;
+}
+
+Mesh streetLamp(const std::string& name) {
+    MeshBuilder b;
+    const Material metal = Material::of(0x4A5058).shiny(0.3f);
+    b.material(metal).at({0, 0.2f, 0}).cylinder(0.16f, 0.4f, 8).identity();
+    b.at({0, 3.0f, 0}).cylinder(0.08f, 6.0f, 8).identity();
+    b.boxAt({0, 5.95f, 0.7f}, {0.08f, 0.08f, 1.4f});
+    b.boxAt({0, 5.9f, 1.35f}, {0.32f, 0.14f, 0.64f});
+    b.material(lamp(0xFFE8B0, 0.6f)).boxAt({0, 5.825f, 1.35f}, {0.26f, 0.02f, 0.52f});
+    return b.build(name);
+}
+
+Mesh trafficCone(const std::string& name) {
+    MeshBuilder b;
+    b.material(Material::of(0xFF6A10, 1.0f)).boxAt({0, 0.025f, 0}, {0.5f, 0.05f, 0.5f});
+    b.at({0, 0.4f, 0}).frustum(0.2f, 0.04f, 0.7f, 10).identity();
+    b.material(Material::of(0xF4F4F4).glowing(0.2f)).at({0, 0.45f, 0}).frustum(0.126f, 0.104f, 0.1f, 10, false).identity();
+    return b.build(name);
+}
+
+Mesh barrier(const std::string& name) {
+    MeshBuilder b;
+    b.material(Material::of(0x505458));
+    mirrored(b, {1.2f, 0.5f, 0}, {0.08f, 1.0f, 0.4f});
+    for (int i = 0; i < 7; ++i) {
+        b.material(Material::of(i % 2 ? 0xF4F4F4 : 0xD02020).glowing(0.15f));
+        b.boxAt({-1.2f + i * 0.4f, 0.85f, 0}, {0.4f, 0.25f, 0.08f});
+    }
+    return b.build(name);
+}
+
+Mesh bench(const std::string& name) {
+    MeshBuilder b;
+    b.material(Material::of(0x8A5A32, 1.0f));
+    for (float z : {-0.15f, 0.0f, 0.15f}) b.boxAt({0, 0.45f, z}, {1.8f, 0.05f, 0.12f});
+    for (float y : {0.65f, 0.82f}) b.boxAt({0, y, -0.24f}, {1.8f, 0.12f, 0.04f});
+    b.material(Material::of(0x33363A));
+    mirrored(b, {0.8f, 0.22f, 0}, {0.06f, 0.45f, 0.4f});
+    mirrored(b, {0.8f, 0.6f, -0.26f}, {0.06f, 0.5f, 0.04f});
+    return b.build(name);
+}
+
+Mesh fence(const std::string& name) {
+    MeshBuilder b;
+    b.material(Material::of(0xB08858, 1.0f));
+    for (int i = 0; i <= 5; ++i) b.boxAt({-5.0f + i * 2.0f, 0.6f, 0}, {0.1f, 1.2f, 0.1f});
+    for (float y : {0.4f, 0.95f}) b.boxAt({0, y, 0}, {10, 0.08f, 0.05f});
+    return b.build(name);
+}
+
+Mesh fire(const std::string& name) {
+    MeshBuilder b;
+    b.material(Material::of(0x2E2A26)).at({0, 0.08f, 0}).cylinder(1.2f, 0.16f, 10).identity();
+    b.material(Material::of(0xFF5A14).glowing(1.0f));
+    b.at({0, 1.25f, 0}).cone(0.9f, 2.3f, 10).identity();
+    b.at({0.6f, 0.8f, 0.35f}).cone(0.5f, 1.4f, 8).identity();
+    b.at({-0.55f, 0.75f, -0.4f}).cone(0.5f, 1.3f, 8).identity();
+    b.at({-0.2f, 0.7f, 0.6f}).cone(0.4f, 1.1f, 8).identity();
+    b.material(Material::of(0xFFC53A).glowing(1.0f));
+    b.at({0.05f, 0.95f, 0.05f}).cone(0.55f, 1.6f, 8).identity();
+    b.at({0.5f, 0.6f, -0.2f}).cone(0.3f, 0.9f, 6).identity();
+    // Smoke rising from the flames.
+    b.material(Material::of(0x8A8682).glowing(0.15f)).at({0.1f, 2.9f, 0}).ellipsoid({1.0f, 0.7f, 0.9f}, 8, 5).identity();
+    b.material(Material::of(0x9C9894).glowing(0.15f)).at({0.5f, 3.7f, 0.2f}).ellipsoid({1.2f, 0.8f, 1.1f}, 8, 5).identity();
+    b.material(Material::of(0xB0ACA8).glowing(0.15f)).at({1.0f, 4.6f, 0.3f}).ellipsoid({1.4f, 0.9f, 1.2f}, 8, 5).identity();
+    return b.build(name);
+}
+
+Mesh marker(const std::string& name) {
+    MeshBuilder b;
+    b.material(Material::of(0xFFFFFF, 1.0f).glowing(1.0f));
+    const size_t start = b.indexCount();
+    b.at({0, 0.3f, 0}).frustum(3.0f, 3.0f, 0.5f, 32, false).identity();
+    b.doubleSided(start);
+    b.at({0, 3.2f, 0}, {180, 0, 0}).cone(0.7f, 1.2f, 12).identity();
+    b.at({0, 4.4f, 0}).cylinder(0.25f, 1.4f, 10).identity();
+    Mesh m = b.build(name);
+    m.shadowless = true;
+    return m;
+}
+
+} // namespace ll::models

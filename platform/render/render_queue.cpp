@@ -1,0 +1,124 @@
+#include "platform/render/render_queue.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/render/mesh_library.h"
+#include "platform/render/mesh_renderer.h"
+
+namespace ll {
+
+void setInstanceTransform(InstanceData& d, const glm::mat4& m) {
+    // glm is column-major: m[col][row].
+    d.row0 = Vec4(m[0][0], m[1][0], m[2][0], m[3][0]);
+    d.row1 = Vec4(m[0][1], m[1][1], m[2][1], m[3][1]);
+    d.row2 = Vec4(m[0][2], m[1][2], m[2][2], m[3][2]);
+}
+
+Frustum Frustum::fromMatrix(const glm::mat4& m) {
+    Frustum f;
+    const Vec4 r0(m[0][0], m[1][0], m[2][0], m[3][0]);
+    const Vec4 r1(m[0][1], m[1][1], m[2][1], m[3][1]);
+    const Vec4 r2(m[0][2], m[1][2], m[2][2], m[3][2]);
+    const Vec4 r3(m[0][3], m[1][3], m[2][3], m[3][3]);
+    f.planes[0] = r3 + r0;
+    f.planes[1] = r3 - r0;
+    f.planes[2] = r3 + r1;
+    f.planes[3] = r3 - r1;
+    f.planes[4] = r3 + r2;
+    f.planes[5] = r3 - r2;
+    for (Vec4& p : f.planes) {
+        const float len = glm::length(Vec3(p));
+        if (len > 1e-12f) p /= len;
+    }
+    return f;
+}
+
+bool Frustum::intersectsSphere(const Vec3& c, float r) const {
+    for (const Vec4& p : planes)
+        if (p.x * c.x + p.y * c.y + p.z * c.z + p.w < -r) return false;
+    return true;
+}
+
+void RenderQueue::gather() {
+    items_.clear();
+    const auto& active = MeshRenderer::active();
+    items_.reserve(active.size());
+    for (MeshRenderer* r : active) {
+        const int id = r->meshId();
+        if (id < 0) continue;
+        const Mesh* mesh = MeshLibrary::get(id);
+        if (!mesh || mesh->indices.empty()) continue;
+        const glm::mat4 world = r->object().worldMatrix();
+        RenderItem it;
+        it.meshId = id;
+        it.mesh = mesh;
+        it.farId = MeshLibrary::farId(id);
+        it.farMesh = MeshLibrary::far(id);
+        setInstanceTransform(it.instance, world);
+        it.instance.tint = r->color;
+        it.instance.params = Vec4(std::clamp(r->emission, 0.0f, 1.0f), r->flashing ? 1.0f : 0.0f,
+                                  r->receiveShadows ? 1.0f : 0.0f, mesh->water ? 1.0f : 0.0f);
+        const float sx = glm::length(Vec3(world[0])), sy = glm::length(Vec3(world[1])), sz = glm::length(Vec3(world[2]));
+        it.center = Vec3(world * Vec4(mesh->bounds.center(), 1.0f));
+        it.radius = mesh->bounds.radius() * std::max({sx, sy, sz});
+        it.castShadows = r->castShadows && !mesh->shadowless;
+        it.settled = r->noteTransform(it.instance.row0, it.instance.row1, it.instance.row2);
+        it.id = (static_cast<uint64_t>(r->handle().index) << 32) | r->handle().generation;
+        items_.push_back(it);
+    }
+}
+
+CullStats RenderQueue::cull(const Frustum& frustum, const CullParams& p) {
+    CullStats s;
+    batches_.clear();
+    instances_.clear();
+    for (int id : usedMeshes_) byMesh_[id].clear();
+    usedMeshes_.clear();
+    s.considered = items_.size();
+    for (uint32_t i = 0; i < items_.size(); ++i) {
+        const RenderItem& it = items_[i];
+        if (p.shadowCasters && !it.castShadows) continue;
+        if ((p.settled > 0 && !it.settled) || (p.settled < 0 && it.settled)) continue;
+        float limit = p.maxDistance;
+        if (p.sizeFactor > 0.0f) limit = std::min(limit, it.radius * p.sizeFactor);
+        const float reach = limit + it.radius;
+        const Vec3 d = it.center - p.eye;
+        const float dist2 = glm::dot(d, d);
+        if (dist2 > reach * reach) continue;
+        if (!frustum.intersectsSphere(it.center, it.radius)) continue;
+        bool coarse = p.shadowCasters;
+        if (!coarse && p.lodFactor > 0.0f) {
+            const float lodAt = it.radius * p.lodFactor;
+            coarse = dist2 > lodAt * lodAt;
+        }
+        const int drawId = coarse ? it.farId : it.meshId;
+        if (drawId >= static_cast<int>(byMesh_.size())) byMesh_.resize(drawId + 1);
+        auto& list = byMesh_[drawId];
+        if (list.empty()) usedMeshes_.push_back(drawId);
+        list.push_back(i);
+    }
+    std::sort(usedMeshes_.begin(), usedMeshes_.end());
+    for (int id : usedMeshes_) {
+        const auto& list = byMesh_[id];
+        DrawBatch b;
+        b.meshId = id;
+        const RenderItem& first = items_[list.front()];
+        b.mesh = id == first.meshId ? first.mesh : first.farMesh;
+        b.first = instances_.size();
+        b.count = list.size();
+        for (uint32_t i : list) {
+            instances_.push_back(items_[i].instance);
+            s.key = (s.key ^ items_[i].id) * 1099511628211ull;
+        }
+        s.key = (s.key ^ static_cast<uint64_t>(id)) * 1099511628211ull;
+        batches_.push_back(b);
+        s.visible += list.size();
+        s.triangles += list.size() * b.mesh->triangleCount();
+        s.vertices += list.size() * b.mesh->vertices.size();
+    }
+    s.batches = batches_.size();
+    return s;
+}
+
+} // namespace ll

@@ -1,0 +1,6 @@
+#pragma once
+namespace ll {
+// Adds the renderer's scenario forms: `expect camera SELECTOR` holds when that object's Camera is
+// the one rendering the view; `quality N` sets the render quality level. Neither needs GL.
+void registerRenderScenario();
+} // namespace ll

@@ -1,0 +1,729 @@
+#include "platform/render/renderer.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstring>
+#include <ctime>
+#include <filesystem>
+#include <new>
+#include <vector>
+
+#include "platform/host/host.h"
+#include "platform/host/log.h"
+#include "platform/render/camera.h"
+#include "platform/render/gl_util.h"
+#include "platform/render/light.h"
+#include "platform/render/mesh_library.h"
+#include "platform/render/render_settings.h"
+#include "platform/render/ui_renderer.h"
+#include "platform/time/time.h"
+
+namespace ll {
+
+namespace {
+
+struct GpuMesh {
+    GLuint vao = 0, vbo = 0, ibo = 0;
+    GLsizei indexCount = 0;
+};
+
+struct WorldProgram {
+    GLuint id = 0;
+    GLint uViewProj = -1, uShadowMatrix = -1, uTime = -1, uEye = -1, uSunDir = -1, uSunColor = -1;
+    GLint uAmbientSky = -1, uAmbientGround = -1, uFogColor = -1, uSkyHorizon = -1, uFog = -1;
+    GLint uShadowMap = -1, uStillShadowMap = -1, uShadowTexel = -1, uShadowStrength = -1;
+};
+
+// What the sun, the sky and the air look like this frame.
+struct Environment {
+    Vec3 sunDir;
+    Vec3 sunColor;
+    Vec3 ambientSky, ambientGround;
+    bool castsShadows = true;
+    float shadowStrength = 0.6f;
+    Vec3 skyTop, skyHorizon, skyGround;
+    bool sunDisc = true;
+    bool fog = true;
+    Vec3 fogColor;
+    float fogStart = 0, fogEnd = 0;
+};
+
+// One view into the world: a camera, with its matrices for the target it draws into.
+struct View {
+    glm::mat4 view{1.0f}, proj{1.0f}, viewProj{1.0f};
+    Vec3 eye{0.0f}, forward{0, 0, 1};
+    float drawDistance = 400.0f;
+    float sizeFactor = 0.0f;
+    float lodFactor = 0.0f;
+    bool orthographic = false;
+};
+
+struct State {
+    bool ready = false;
+    WorldProgram world[2];   // without and with shadows
+    GLuint shadowProgram = 0;
+    GLint shadowViewProj = -1;
+    GLuint skyProgram = 0;
+    GLint skyInvViewProj = -1, skyTop = -1, skyHorizon = -1, skyGround = -1, skySunDir = -1, skySunColor = -1,
+          skySunOn = -1, skyTime = -1;
+    GLuint emptyVao = 0;
+    GLuint instanceVbo = 0;
+    size_t instanceCapacity = 0;
+    std::vector<GpuMesh> meshes;   // by mesh id
+    // Shadow map, and the kept depth picture of the casters that stand still.
+    GLuint shadowFbo = 0, shadowTex = 0;
+    int shadowSize = 0;
+    GLuint staticFbo = 0, staticTex = 0;
+    int staticSize = 0;
+    uint64_t staticKey = 0;
+    bool staticShadowsValid = false;
+    // Offscreen target for resolution scaling.
+    GLuint sceneFbo = 0, sceneColor = 0, sceneDepth = 0;
+    int sceneW = 0, sceneH = 0;
+
+    // Last picture of each partial-viewport camera.
+    struct Overlay {
+        ComponentHandle camera;
+        GLuint fbo = 0, color = 0, depth = 0;
+        int w = 0, h = 0;
+        int64_t drawnAt = -1000;   // frame number of its last redraw
+        bool used = false;
+    };
+    std::vector<Overlay> overlays;
+    int64_t frameNumber = 0;
+
+    RenderQueue queue;
+    FrameStats stats;
+    int lastWidth = 0, lastHeight = 0;
+};
+
+State& state() {
+    static State s;
+    return s;
+}
+
+using Clock = std::chrono::steady_clock;
+double msSince(Clock::time_point t) { return std::chrono::duration<double, std::milli>(Clock::now() - t).count(); }
+
+// GPU buffers of a mesh, by draw id (detailed and coarse versions side by side).
+const GpuMesh* gpuMesh(int id, const Mesh& mesh) {
+    State& s = state();
+    if (id >= static_cast<int>(s.meshes.size())) s.meshes.resize(id + 1);
+    GpuMesh& g = s.meshes[id];
+    if (g.vao) return &g;
+    glGenVertexArrays(1, &g.vao);
+    glGenBuffers(1, &g.vbo);
+    glGenBuffers(1, &g.ibo);
+    glBindVertexArray(g.vao);
+    glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(mesh.vertices.size() * sizeof(Vertex)), mesh.vertices.data(),
+                 GL_STATIC_DRAW);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ibo);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(mesh.indices.size() * sizeof(uint32_t)),
+                 mesh.indices.data(), GL_STATIC_DRAW);
+    const GLsizei stride = sizeof(Vertex);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(Vertex, position)));
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(Vertex, normal)));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride, reinterpret_cast<void*>(offsetof(Vertex, color)));
+    glEnableVertexAttribArray(3);
+    glVertexAttribPointer(3, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride, reinterpret_cast<void*>(offsetof(Vertex, extra)));
+    for (GLuint a = 4; a <= 8; ++a) {
+        glEnableVertexAttribArray(a);
+        glVertexAttribDivisor(a, 1);
+    }
+    glBindVertexArray(0);
+    g.indexCount = static_cast<GLsizei>(mesh.indices.size());
+    return &g;
+}
+
+// Uploads the instances of the last cull, then draws each batch with one instanced call.
+int drawBatches(const RenderQueue& q) {
+    State& s = state();
+    const auto& inst = q.instances();
+    if (inst.empty()) return 0;
+    glBindBuffer(GL_ARRAY_BUFFER, s.instanceVbo);
+    const size_t bytes = inst.size() * sizeof(InstanceData);
+    if (bytes > s.instanceCapacity) s.instanceCapacity = std::max(bytes * 2, size_t(64 * 1024));
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(s.instanceCapacity), nullptr, GL_STREAM_DRAW);
+    glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), inst.data());
+    int calls = 0;
+    for (const DrawBatch& b : q.batches()) {
+        const GpuMesh* g = gpuMesh(b.meshId, *b.mesh);
+        glBindVertexArray(g->vao);
+        glBindBuffer(GL_ARRAY_BUFFER, s.instanceVbo);
+        const size_t base = b.first * sizeof(InstanceData);
+        const GLsizei stride = sizeof(InstanceData);
+        for (GLuint a = 0; a < 5; ++a)
+            glVertexAttribPointer(4 + a, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(base + a * sizeof(Vec4)));
+        glDrawElementsInstanced(GL_TRIANGLES, g->indexCount, GL_UNSIGNED_INT, nullptr, static_cast<GLsizei>(b.count));
+        ++calls;
+    }
+    glBindVertexArray(0);
+    return calls;
+}
+
+Environment environment() {
+    static const RenderSettings defaultSettings;
+    static const Light defaultLight;
+    const RenderSettings* rs = RenderSettings::current();
+    if (!rs) rs = &defaultSettings;
+    const Light* light = Light::main();
+    Environment e;
+    e.sunDir = light ? light->direction() : SunDefaults::direction();
+    const Light& l = light ? *light : defaultLight;
+    e.sunColor = l.color * std::max(l.intensity, 0.0f);
+    e.ambientSky = l.ambientColor;
+    e.ambientGround = l.groundAmbientColor;
+    e.castsShadows = l.shadows;
+    e.shadowStrength = std::clamp(l.shadowStrength, 0.0f, 1.0f);
+    e.skyTop = rs->skyTopColor;
+    e.skyHorizon = rs->skyHorizonColor;
+    e.skyGround = rs->skyGroundColor;
+    e.sunDisc = rs->sun;
+    e.fog = rs->fog;
+    e.fogColor = rs->fogColor;
+    e.fogStart = rs->fogStart;
+    e.fogEnd = std::max(rs->fogEnd, rs->fogStart + 1.0f);
+    return e;
+}
+
+View viewOf(const Camera& cam, float aspect, const QualityPreset& preset) {
+    View v;
+    v.view = cam.viewMatrix();
+    v.proj = cam.projectionMatrix(aspect);
+    v.viewProj = v.proj * v.view;
+    v.eye = cam.object().position();
+    v.forward = cam.object().rotation() * Vec3(0, 0, 1);
+    v.drawDistance = std::min(preset.drawDistance, cam.farClip);
+    v.orthographic = cam.orthographic;
+    // Views from far above (the minimap) see everything small: only the distance limit applies.
+    v.sizeFactor = cam.orthographic ? 0.0f : preset.sizeFactor;
+    v.lodFactor = cam.orthographic ? 1.0f : preset.lodFactor;
+    return v;
+}
+
+// A depth texture that shaders read with a depth comparison, and its framebuffer.
+void makeShadowTarget(GLuint& fbo, GLuint& tex, int size) {
+    if (!tex) glGenTextures(1, &tex);
+    glBindTexture(GL_TEXTURE_2D, tex);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+    if (!fbo) glGenFramebuffers(1, &fbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, tex, 0);
+}
+
+bool ensureShadowMap(int size) {
+    State& s = state();
+    if (s.shadowFbo && s.shadowSize == size) return true;
+    makeShadowTarget(s.shadowFbo, s.shadowTex, size);
+    const GLenum none = GL_NONE;
+    glDrawBuffers(1, &none);
+    glReadBuffer(GL_NONE);
+    const bool ok = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    if (!ok) {
+        Log::error("Renderer: the shadow map framebuffer is not complete; shadows are off");
+        return false;
+    }
+    s.shadowSize = size;
+    return true;
+}
+
+bool ensureSceneTarget(int w, int h) {
+    State& s = state();
+    if (s.sceneFbo && s.sceneW == w && s.sceneH == h) return true;
+    if (!s.sceneFbo) {
+        glGenFramebuffers(1, &s.sceneFbo);
+        glGenRenderbuffers(1, &s.sceneColor);
+        glGenRenderbuffers(1, &s.sceneDepth);
+    }
+    glBindRenderbuffer(GL_RENDERBUFFER, s.sceneColor);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, w, h);
+    glBindRenderbuffer(GL_RENDERBUFFER, s.sceneDepth);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, w, h);
+    glBindFramebuffer(GL_FRAMEBUFFER, s.sceneFbo);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, s.sceneColor);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, s.sceneDepth);
+    const bool ok = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    if (!ok) {
+        Log::error("Renderer: the scaled view framebuffer is not complete; drawing at full resolution");
+        return false;
+    }
+    s.sceneW = w;
+    s.sceneH = h;
+    return true;
+}
+
+// Small things cast no shadow once they are this many times their radius from the camera.
+constexpr float kShadowSizeFactor = 40.0f;
+// Partial-viewport cameras (the minimap) redraw every this many frames and show their last
+// picture in between: a map does not need 60 pictures a second.
+constexpr int kOverlayRefresh = 2;
+
+// Draws the casters of the last cull into the bound depth target.
+int drawShadowCasters(const glm::mat4& lightViewProj) {
+    State& s = state();
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LESS);
+    glDepthMask(GL_TRUE);
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_POLYGON_OFFSET_FILL);
+    glPolygonOffset(1.5f, 3.0f);
+    glUseProgram(s.shadowProgram);
+    glUniformMatrix4fv(s.shadowViewProj, 1, GL_FALSE, &lightViewProj[0][0]);
+    const int calls = drawBatches(s.queue);
+    glDisable(GL_POLYGON_OFFSET_FILL);
+    return calls;
+}
+
+bool ensureStaticShadows(int size) {
+    State& s = state();
+    if (s.staticFbo && s.staticSize == size) return true;
+    makeShadowTarget(s.staticFbo, s.staticTex, size);
+    const GLenum none = GL_NONE;
+    glDrawBuffers(1, &none);
+    glReadBuffer(GL_NONE);
+    const bool ok = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    s.staticSize = ok ? size : 0;
+    s.staticKey = 0;
+    return ok;
+}
+
+// Renders the shadow casters around the camera from the sun; returns the matrix from world
+// space to shadow-map texture space. What stood still is drawn into a kept shadow map only when
+// that set or the shadowed area changes; a second map, drawn every frame, holds what moves.
+glm::mat4 shadowPass(const View& view, const Environment& env, const QualityPreset& preset) {
+    State& s = state();
+    const float texel = preset.shadowDistance / preset.shadowMapSize;
+    // The shadowed area moves in steps of whole texels (no shimmering), a few metres at a time
+    // (the kept picture stays valid in between); it reaches one step further to make up for it.
+    const float step = std::max(texel, std::round(preset.shadowDistance / 12.0f / texel) * texel);
+    const float radius = preset.shadowDistance * 0.5f + step;
+    Vec3 ahead = view.forward;
+    ahead.y = 0;
+    ahead = glm::length(ahead) > 1e-3f ? glm::normalize(ahead) : Vec3(0, 0, 1);
+    Vec3 center = view.eye + ahead * (preset.shadowDistance * 0.35f);
+    center.y = std::max(0.0f, view.eye.y - 10.0f);
+    const Vec3 dir = env.sunDir;
+    const Vec3 up = std::fabs(dir.y) > 0.99f ? Vec3(0, 0, 1) : Vec3(0, 1, 0);
+    const glm::mat4 lightView = glm::lookAt(Vec3(0.0f), dir, up);
+    Vec3 lc = Vec3(lightView * Vec4(center, 1.0f));
+    lc = glm::floor(lc / step) * step;
+    const float reach = 250.0f;   // along the light, either side of the centre
+    const glm::mat4 lightProj = glm::ortho(lc.x - radius, lc.x + radius, lc.y - radius, lc.y + radius, -lc.z - reach, -lc.z + reach);
+    const glm::mat4 lightViewProj = lightProj * lightView;
+    const Frustum box = Frustum::fromMatrix(lightViewProj);
+    const int size = preset.shadowMapSize;
+
+    CullParams cp;
+    cp.eye = view.eye;
+    cp.shadowCasters = true;
+    cp.sizeFactor = kShadowSizeFactor;
+    cp.settled = 1;
+    const bool cache = ensureStaticShadows(size);
+    if (cache) {
+        const CullStats still = s.queue.cull(box, cp);
+        uint64_t key = still.key;
+        const float parts[] = {lc.x, lc.y, lc.z, dir.x, dir.y, dir.z, static_cast<float>(size)};
+        for (float f : parts) {
+            uint32_t bits;
+            std::memcpy(&bits, &f, sizeof bits);
+            key = (key ^ bits) * 1099511628211ull;
+        }
+        key |= 1;   // never 0, the "nothing kept" value
+        if (key != s.staticKey) {
+            glBindFramebuffer(GL_FRAMEBUFFER, s.staticFbo);
+            glViewport(0, 0, size, size);
+            glDepthMask(GL_TRUE);
+            glClear(GL_DEPTH_BUFFER_BIT);
+            s.stats.vertices += still.vertices;
+            const int calls = drawShadowCasters(lightViewProj);
+            s.stats.shadowDrawCalls += calls;
+            s.stats.drawCalls += calls;
+            s.staticKey = key;
+            ++s.stats.staticShadowRedraws;
+        }
+        cp.settled = -1;
+    } else {
+        cp.settled = 0;
+    }
+    s.staticShadowsValid = cache;
+    glBindFramebuffer(GL_FRAMEBUFFER, s.shadowFbo);
+    glViewport(0, 0, size, size);
+    glDepthMask(GL_TRUE);
+    glClear(GL_DEPTH_BUFFER_BIT);
+    s.stats.vertices += s.queue.cull(box, cp).vertices;
+    const int calls = drawShadowCasters(lightViewProj);
+    s.stats.shadowDrawCalls += calls;
+    s.stats.drawCalls += calls;
+    const glm::mat4 bias = glm::translate(glm::mat4(1.0f), Vec3(0.5f)) * glm::scale(glm::mat4(1.0f), Vec3(0.5f));
+    return bias * lightViewProj;
+}
+
+void drawSky(const View& view, const Environment& env) {
+    State& s = state();
+    glDisable(GL_DEPTH_TEST);
+    glDepthMask(GL_FALSE);
+    glUseProgram(s.skyProgram);
+    // The sky sees directions only: drop the translation so far-away precision stays.
+    glm::mat4 rotOnly = view.view;
+    rotOnly[3] = Vec4(0, 0, 0, 1);
+    const glm::mat4 inv = glm::inverse(view.proj * rotOnly);
+    glUniformMatrix4fv(s.skyInvViewProj, 1, GL_FALSE, &inv[0][0]);
+    glUniform3fv(s.skyTop, 1, &env.skyTop[0]);
+    glUniform3fv(s.skyHorizon, 1, &env.skyHorizon[0]);
+    glUniform3fv(s.skyGround, 1, &env.skyGround[0]);
+    glUniform3fv(s.skySunDir, 1, &env.sunDir[0]);
+    glUniform3fv(s.skySunColor, 1, &env.sunColor[0]);
+    glUniform1f(s.skySunOn, env.sunDisc ? 1.0f : 0.0f);
+    glUniform1f(s.skyTime, static_cast<float>(Time::time()));
+    glBindVertexArray(s.emptyVao);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    glBindVertexArray(0);
+    glDepthMask(GL_TRUE);
+}
+
+void drawWorld(const View& view, const Environment& env, bool shadows, const glm::mat4& shadowMatrix, bool mainView) {
+    State& s = state();
+    CullParams cp;
+    cp.eye = view.eye;
+    cp.maxDistance = view.drawDistance;
+    cp.sizeFactor = view.sizeFactor;
+    cp.lodFactor = view.lodFactor;
+    const CullStats cs = s.queue.cull(Frustum::fromMatrix(view.viewProj), cp);
+    if (mainView) {
+        s.stats.instances = cs.visible;
+        s.stats.triangles = cs.triangles;
+    }
+    s.stats.vertices += cs.vertices;
+    const WorldProgram& p = s.world[shadows ? 1 : 0];
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LESS);
+    glDepthMask(GL_TRUE);
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_BACK);
+    // The left-handed projection mirrors the right-handed meshes: their front faces turn clockwise.
+    glFrontFace(GL_CW);
+    glUseProgram(p.id);
+    glUniformMatrix4fv(p.uViewProj, 1, GL_FALSE, &view.viewProj[0][0]);
+    glUniformMatrix4fv(p.uShadowMatrix, 1, GL_FALSE, &shadowMatrix[0][0]);
+    glUniform1f(p.uTime, static_cast<float>(Time::time()));
+    glUniform3fv(p.uEye, 1, &view.eye[0]);
+    glUniform3fv(p.uSunDir, 1, &env.sunDir[0]);
+    glUniform3fv(p.uSunColor, 1, &env.sunColor[0]);
+    glUniform3fv(p.uAmbientSky, 1, &env.ambientSky[0]);
+    glUniform3fv(p.uAmbientGround, 1, &env.ambientGround[0]);
+    glUniform3fv(p.uFogColor, 1, &env.fogColor[0]);
+    glUniform3fv(p.uSkyHorizon, 1, &env.skyHorizon[0]);
+    // The draw distance pulls the fog in, so that the far end of the view fades instead of popping.
+    const float fogEnd = std::min(env.fogEnd, view.drawDistance * 0.98f);
+    const float fogStart = std::min(env.fogStart, fogEnd * 0.6f);
+    const bool fogOn = env.fog && !view.orthographic;
+    glUniform3f(p.uFog, fogStart, fogEnd, fogOn ? 1.0f : 0.0f);
+    if (shadows) {
+        glActiveTexture(GL_TEXTURE1);
+        glBindTexture(GL_TEXTURE_2D, s.shadowTex);
+        glUniform1i(p.uShadowMap, 1);
+        glActiveTexture(GL_TEXTURE2);
+        glBindTexture(GL_TEXTURE_2D, s.staticShadowsValid ? s.staticTex : s.shadowTex);
+        glUniform1i(p.uStillShadowMap, 2);
+        glUniform1f(p.uShadowTexel, 1.0f / static_cast<float>(std::max(s.shadowSize, 1)));
+        glUniform1f(p.uShadowStrength, env.shadowStrength);
+        glActiveTexture(GL_TEXTURE0);
+    }
+    s.stats.drawCalls += drawBatches(s.queue);
+    glFrontFace(GL_CCW);
+    glDisable(GL_CULL_FACE);
+}
+
+bool buildWorldProgram(WorldProgram& p, bool shadows, std::string& error) {
+    p.id = gl::buildProgram(shadows ? "world (shadows)" : "world", shadows ? "#define SHADOWS 1\n" : "", gl::kWorldVertex,
+                            gl::kWorldFragment, error);
+    if (!p.id) return false;
+    auto u = [&](const char* n) { return glGetUniformLocation(p.id, n); };
+    p.uViewProj = u("uViewProj");
+    p.uShadowMatrix = u("uShadowMatrix");
+    p.uTime = u("uTime");
+    p.uEye = u("uEye");
+    p.uSunDir = u("uSunDir");
+    p.uSunColor = u("uSunColor");
+    p.uAmbientSky = u("uAmbientSky");
+    p.uAmbientGround = u("uAmbientGround");
+    p.uFogColor = u("uFogColor");
+    p.uSkyHorizon = u("uSkyHorizon");
+    p.uFog = u("uFog");
+    p.uShadowMap = u("uShadowMap");
+    p.uStillShadowMap = u("uStillShadowMap");
+    p.uShadowTexel = u("uShadowTexel");
+    p.uShadowStrength = u("uShadowStrength");
+    return true;
+}
+
+} // namespace
+
+bool Renderer::init(std::string& error) {
+    State& s = state();
+    if (s.ready) return true;
+    if (!buildWorldProgram(s.world[0], false, error) || !buildWorldProgram(s.world[1], true, error)) return false;
+    s.shadowProgram = gl::buildProgram("shadow", "", gl::kShadowVertex, gl::kShadowFragment, error);
+    if (!s.shadowProgram) return false;
+    s.shadowViewProj = glGetUniformLocation(s.shadowProgram, "uViewProj");
+    s.skyProgram = gl::buildProgram("sky", "", gl::kSkyVertex, gl::kSkyFragment, error);
+    if (!s.skyProgram) return false;
+    auto u = [&](const char* n) { return glGetUniformLocation(s.skyProgram, n); };
+    s.skyInvViewProj = u("uInvViewProj");
+    s.skyTop = u("uTop");
+    s.skyHorizon = u("uHorizon");
+    s.skyGround = u("uGround");
+    s.skySunDir = u("uSunDir");
+    s.skySunColor = u("uSunColor");
+    s.skySunOn = u("uSunOn");
+    s.skyTime = u("uTime");
+    if (!UiRenderer::initGl(error)) return false;
+    glGenVertexArrays(1, &s.emptyVao);
+    glGenBuffers(1, &s.instanceVbo);
+    const GLenum err = glGetError();
+    if (err != GL_NO_ERROR) {
+        error = "GL error " + std::to_string(err) + " while creating the renderer's resources";
+        return false;
+    }
+    s.ready = true;
+    Host::setScreenshotHook([](const std::string& file, std::string& e) { return Renderer::screenshot(file, e); });
+    return true;
+}
+
+bool Renderer::initialized() { return state().ready; }
+
+void Renderer::shutdown() {
+    State& s = state();
+    if (!s.ready) return;
+    Host::setScreenshotHook({});
+    for (GpuMesh& g : s.meshes) {
+        if (g.vao) glDeleteVertexArrays(1, &g.vao);
+        if (g.vbo) glDeleteBuffers(1, &g.vbo);
+        if (g.ibo) glDeleteBuffers(1, &g.ibo);
+    }
+    for (WorldProgram& p : s.world)
+        if (p.id) glDeleteProgram(p.id);
+    if (s.shadowProgram) glDeleteProgram(s.shadowProgram);
+    if (s.skyProgram) glDeleteProgram(s.skyProgram);
+    if (s.emptyVao) glDeleteVertexArrays(1, &s.emptyVao);
+    if (s.instanceVbo) glDeleteBuffers(1, &s.instanceVbo);
+    if (s.shadowFbo) glDeleteFramebuffers(1, &s.shadowFbo);
+    if (s.shadowTex) glDeleteTextures(1, &s.shadowTex);
+    if (s.staticFbo) glDeleteFramebuffers(1, &s.staticFbo);
+    if (s.staticTex) glDeleteTextures(1, &s.staticTex);
+    if (s.sceneFbo) glDeleteFramebuffers(1, &s.sceneFbo);
+    if (s.sceneColor) glDeleteRenderbuffers(1, &s.sceneColor);
+    if (s.sceneDepth) glDeleteRenderbuffers(1, &s.sceneDepth);
+    for (auto& o : s.overlays) {
+        glDeleteFramebuffers(1, &o.fbo);
+        glDeleteRenderbuffers(1, &o.color);
+        glDeleteRenderbuffers(1, &o.depth);
+    }
+    UiRenderer::shutdownGl();
+    s.~State();
+    new (&s) State();
+}
+
+void Renderer::drawFrame(int width, int height) {
+    State& s = state();
+    if (!s.ready) return;
+    const auto t0 = Clock::now();
+    width = std::max(width, 1);
+    height = std::max(height, 1);
+    s.lastWidth = width;
+    s.lastHeight = height;
+    s.stats = FrameStats();
+
+    const QualityPreset preset = QualityPreset::current();
+    const Environment env = environment();
+    s.queue.gather();
+
+    int sceneW = width, sceneH = height;
+    bool scaled = false;
+    if (preset.resolutionScale < 0.999f) {
+        sceneW = std::max(1, static_cast<int>(std::lround(width * preset.resolutionScale)));
+        sceneH = std::max(1, static_cast<int>(std::lround(height * preset.resolutionScale)));
+        scaled = ensureSceneTarget(sceneW, sceneH);
+        if (!scaled) {
+            sceneW = width;
+            sceneH = height;
+        }
+    }
+    s.stats.sceneWidth = sceneW;
+    s.stats.sceneHeight = sceneH;
+
+    Camera* main = Camera::current();
+    const std::vector<Camera*> cameras = Camera::drawing();
+    glm::mat4 shadowMatrix(1.0f);
+    bool shadows = false;
+    View mainView;
+    if (main) {
+        mainView = viewOf(*main, static_cast<float>(sceneW) / sceneH, preset);
+        if (preset.shadows && env.castsShadows && ensureShadowMap(preset.shadowMapSize)) {
+            const auto ts = Clock::now();
+            shadowMatrix = shadowPass(mainView, env, preset);
+            shadows = true;
+            s.stats.shadowMilliseconds = msSince(ts);
+        }
+    }
+    s.stats.shadows = shadows;
+
+    const auto tw = Clock::now();
+    glBindFramebuffer(GL_FRAMEBUFFER, scaled ? s.sceneFbo : 0);
+    glViewport(0, 0, sceneW, sceneH);
+    glDisable(GL_SCISSOR_TEST);
+    glDepthMask(GL_TRUE);
+    if (main) {
+        const Vec4& cc = main->clearColor;
+        glClearColor(cc.r, cc.g, cc.b, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        if (!main->orthographic && !main->clearDepthOnly) drawSky(mainView, env);
+        drawWorld(mainView, env, shadows, shadowMatrix, true);
+    } else {
+        glClearColor(0.06f, 0.07f, 0.09f, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    }
+
+    // Cameras with a partial viewport (the minimap) draw over the main view, lowest depth first.
+    const GLuint target = scaled ? s.sceneFbo : 0;
+    for (auto& o : s.overlays) o.used = false;
+    for (Camera* cam : cameras) {
+        if (cam == main || cam->isFullScreen()) continue;
+        const Vec4 vp = glm::clamp(cam->viewport, Vec4(0.0f), Vec4(1.0f));
+        const int x = static_cast<int>(std::lround(vp.x * sceneW)), y = static_cast<int>(std::lround(vp.y * sceneH));
+        const int w = std::min(static_cast<int>(std::lround(vp.z * sceneW)), sceneW - x);
+        const int h = std::min(static_cast<int>(std::lround(vp.w * sceneH)), sceneH - y);
+        if (w <= 0 || h <= 0) continue;
+        const View v = viewOf(*cam, static_cast<float>(w) / h, preset);
+        if (cam->clearDepthOnly) {
+            // Drawn straight over the view every frame: its picture depends on what lies under it.
+            glViewport(x, y, w, h);
+            glScissor(x, y, w, h);
+            glEnable(GL_SCISSOR_TEST);
+            glClear(GL_DEPTH_BUFFER_BIT);
+            drawWorld(v, env, false, glm::mat4(1.0f), false);
+            glDisable(GL_SCISSOR_TEST);
+            continue;
+        }
+        State::Overlay* ov = nullptr;
+        for (auto& o : s.overlays)
+            if (o.camera == cam->handle()) ov = &o;
+        if (!ov) {
+            s.overlays.push_back({});
+            ov = &s.overlays.back();
+            ov->camera = cam->handle();
+            glGenFramebuffers(1, &ov->fbo);
+            glGenRenderbuffers(1, &ov->color);
+            glGenRenderbuffers(1, &ov->depth);
+        }
+        ov->used = true;
+        if (ov->w != w || ov->h != h) {
+            glBindRenderbuffer(GL_RENDERBUFFER, ov->color);
+            glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, w, h);
+            glBindRenderbuffer(GL_RENDERBUFFER, ov->depth);
+            glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, w, h);
+            glBindFramebuffer(GL_FRAMEBUFFER, ov->fbo);
+            glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, ov->color);
+            glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, ov->depth);
+            ov->w = w;
+            ov->h = h;
+            ov->drawnAt = -1000;
+        }
+        if (s.frameNumber - ov->drawnAt >= kOverlayRefresh) {
+            glBindFramebuffer(GL_FRAMEBUFFER, ov->fbo);
+            glViewport(0, 0, w, h);
+            glClearColor(cam->clearColor.r, cam->clearColor.g, cam->clearColor.b, 1.0f);
+            glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+            if (!cam->orthographic) drawSky(v, env);
+            drawWorld(v, env, false, glm::mat4(1.0f), false);
+            ov->drawnAt = s.frameNumber;
+        }
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, ov->fbo);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, target);
+        glBlitFramebuffer(0, 0, w, h, x, y, x + w, y + h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        glBindFramebuffer(GL_FRAMEBUFFER, target);
+    }
+    // Forget the pictures of cameras that no longer draw.
+    for (auto it = s.overlays.begin(); it != s.overlays.end();) {
+        if (it->used) { ++it; continue; }
+        glDeleteFramebuffers(1, &it->fbo);
+        glDeleteRenderbuffers(1, &it->color);
+        glDeleteRenderbuffers(1, &it->depth);
+        it = s.overlays.erase(it);
+    }
+    ++s.frameNumber;
+
+    if (scaled) {
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, s.sceneFbo);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+        glBlitFramebuffer(0, 0, sceneW, sceneH, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_LINEAR);
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    }
+
+    s.stats.worldMilliseconds = msSince(tw);
+    const auto tu = Clock::now();
+    UiRenderer::draw(width, height, &s.stats.uiTriangles);
+    s.stats.uiMilliseconds = msSince(tu);
+    s.stats.cpuMilliseconds = msSince(t0);
+}
+
+bool Renderer::screenshot(const std::string& path, std::string& error) {
+    State& s = state();
+    if (!s.ready) {
+        error = "the renderer is not running";
+        return false;
+    }
+    if (s.lastWidth <= 0 || s.lastHeight <= 0) {
+        error = "no frame has been drawn yet";
+        return false;
+    }
+    drawFrame(s.lastWidth, s.lastHeight);
+    std::vector<unsigned char> pixels(static_cast<size_t>(s.lastWidth) * s.lastHeight * 4);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    glReadBuffer(GL_BACK);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, s.lastWidth, s.lastHeight, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    if (const GLenum err = glGetError(); err != GL_NO_ERROR) {
+        error = "reading the picture failed (GL error " + std::to_string(err) + ")";
+        return false;
+    }
+    return writeScreenshotPng(path, s.lastWidth, s.lastHeight, pixels.data(), error);
+}
+
+std::string Renderer::screenshotWithTimestamp(const std::string& dir) {
+    const std::time_t now = std::time(nullptr);
+    std::tm tm{};
+    localtime_r(&now, &tm);
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &tm);
+    std::string path = dir + "/lifeline-" + stamp + ".png";
+    for (int i = 2; std::filesystem::exists(path) && i < 1000; ++i)
+        path = dir + "/lifeline-" + stamp + "-" + std::to_string(i) + ".png";
+    std::string error;
+    if (!screenshot(path, error)) {
+        Log::error("Screenshot not saved: " + error);
+        return "";
+    }
+    Log::info("Screenshot saved to " + path);
+    return path;
+}
+
+const FrameStats& Renderer::lastFrame() { return state().stats; }
+
+void Renderer::setOverlayDrawer(std::function<void(UiPainter&)> drawer) { UiRenderer::setOverlayDrawer(std::move(drawer)); }
+
+} // namespace ll

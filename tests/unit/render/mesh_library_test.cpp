@@ -1,0 +1,192 @@
+// The built-in meshes: every one builds sound geometry that faces outwards, stays within a phone's
+// budget, and the layouts published for vehicles and traffic lights match the geometry.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "platform/render/mesh_library.h"
+
+namespace ll {
+namespace {
+
+// Indices in range, unit normals (or none, on flat faces), bounds that hold every vertex, no
+// vertex twice, and smooth faces wound the way their normals point (the renderer culls back
+// faces, so a triangle wound against its normals vanishes).
+void expectSound(const Mesh& m) {
+    ASSERT_GT(m.triangleCount(), 0u);
+    ASSERT_EQ(m.indices.size() % 3, 0u);
+    for (uint32_t i : m.indices) ASSERT_LT(i, m.vertices.size());
+    Mesh welded = m;
+    welded.weld();
+    EXPECT_EQ(welded.vertices.size(), m.vertices.size());
+    for (const Vertex& v : m.vertices) {
+        const float len = glm::length(v.normal);
+        if (len != 0.0f) ASSERT_NEAR(len, 1.0f, 1e-3f);
+        ASSERT_TRUE(glm::all(glm::greaterThanEqual(v.position, m.bounds.min - 1e-4f)));
+        ASSERT_TRUE(glm::all(glm::lessThanEqual(v.position, m.bounds.max + 1e-4f)));
+    }
+    size_t against = 0, counted = 0;
+    for (size_t t = 0; t < m.indices.size(); t += 3) {
+        const Vertex &a = m.vertices[m.indices[t]], &b = m.vertices[m.indices[t + 1]], &c = m.vertices[m.indices[t + 2]];
+        const Vec3 n = glm::cross(b.position - a.position, c.position - a.position);
+        if (glm::length(n) < 1e-7f || a.normal == Vec3(0.0f)) continue;
+        ++counted;
+        if (glm::dot(n, a.normal + b.normal + c.normal) <= 0.0f) ++against;
+    }
+    EXPECT_EQ(against, 0u) << "of " << counted << " triangles";
+}
+
+TEST(MeshLibrary, EveryMeshAndItsCoarseVersionIsSoundGeometry) {
+    size_t withCoarse = 0;
+    for (const std::string& name : MeshLibrary::names()) {
+        SCOPED_TRACE(name);
+        const int id = MeshLibrary::id(name);
+        const Mesh* m = MeshLibrary::get(id);
+        ASSERT_NE(m, nullptr);
+        EXPECT_EQ(m->name, name);
+        expectSound(*m);
+        // A composed model stays small enough for a phone to draw dozens of them.
+        EXPECT_LT(m->triangleCount(), 5000u);
+        const Mesh* far = MeshLibrary::far(id);
+        ASSERT_NE(far, nullptr);
+        EXPECT_EQ(MeshLibrary::byDrawId(MeshLibrary::farId(id)), far);
+        EXPECT_EQ(MeshLibrary::byDrawId(id), m);
+        if (far == m) {
+            EXPECT_EQ(MeshLibrary::farId(id), id);
+            continue;
+        }
+        ++withCoarse;
+        expectSound(*far);
+        EXPECT_GE(MeshLibrary::farId(id), static_cast<int>(MeshLibrary::names().size()));
+        // Coarse means cheaper, and about the same size: the swap must not be seen as a jump.
+        EXPECT_LT(far->triangleCount(), m->triangleCount());
+        const float slack = glm::length(m->bounds.size()) * 0.06f;
+        EXPECT_LT(glm::distance(far->bounds.min, m->bounds.min), slack);
+        EXPECT_LT(glm::distance(far->bounds.max, m->bounds.max), slack);
+    }
+    EXPECT_GE(withCoarse, 20u);   // every vehicle, person and tree
+    EXPECT_EQ(MeshLibrary::far(-1), nullptr);
+    EXPECT_EQ(MeshLibrary::farId(-1), -1);
+}
+
+TEST(MeshLibrary, ClosedPrimitivesEncloseTheirVolume) {
+    // Signed volume of a closed mesh is positive when every face points out.
+    const std::pair<const char*, double> cases[] = {
+        {"box", 1.0}, {"sphere", 4.0 / 3.0 * M_PI * 0.125}, {"cylinder", M_PI * 0.25},
+        {"cone", M_PI * 0.25 / 3.0}, {"capsule", M_PI * 0.25 * 1.0 + 4.0 / 3.0 * M_PI * 0.125}, {"ramp", 0.5},
+    };
+    for (const auto& [name, volume] : cases) {
+        SCOPED_TRACE(name);
+        const Mesh* m = MeshLibrary::get(name);
+        ASSERT_NE(m, nullptr);
+        double v = 0;
+        for (size_t t = 0; t < m->indices.size(); t += 3) {
+            const Vec3 a = m->vertices[m->indices[t]].position, b = m->vertices[m->indices[t + 1]].position,
+                       c = m->vertices[m->indices[t + 2]].position;
+            v += glm::dot(a, glm::cross(b, c)) / 6.0;
+        }
+        EXPECT_NEAR(v, volume, volume * 0.06);
+    }
+}
+
+TEST(MeshLibrary, PrimitivesHaveTheirDocumentedExtent) {
+    const std::pair<const char*, Vec3> cases[] = {
+        {"box", {1, 1, 1}}, {"plane", {1, 0, 1}}, {"quad", {1, 1, 0}}, {"ramp", {1, 1, 1}}, {"capsule", {1, 2, 1}},
+    };
+    for (const auto& [name, size] : cases) {
+        SCOPED_TRACE(name);
+        const Mesh* m = MeshLibrary::get(name);
+        ASSERT_NE(m, nullptr);
+        for (int k = 0; k < 3; ++k) EXPECT_NEAR(m->bounds.size()[k], size[k], 1e-3f);
+        for (int k = 0; k < 3; ++k) EXPECT_NEAR(m->bounds.center()[k], 0.0f, 1e-3f);
+    }
+}
+
+TEST(MeshLibrary, NamesLookUpAndUnknownNamesDoNot) {
+    EXPECT_TRUE(MeshLibrary::has("truck_p3"));
+    EXPECT_FALSE(MeshLibrary::has("truck_p2"));
+    EXPECT_EQ(MeshLibrary::get("no_such_mesh"), nullptr);
+    EXPECT_EQ(MeshLibrary::id(""), -1);
+    EXPECT_EQ(MeshLibrary::get(-1), nullptr);
+    EXPECT_EQ(MeshLibrary::get(static_cast<int>(MeshLibrary::names().size())), nullptr);
+    const int id = MeshLibrary::id("helicopter");
+    ASSERT_GE(id, 0);
+    EXPECT_EQ(MeshLibrary::names()[id], "helicopter");
+    EXPECT_EQ(MeshLibrary::get(id), MeshLibrary::get("helicopter"));
+    EXPECT_TRUE(std::is_sorted(MeshLibrary::names().begin(), MeshLibrary::names().end()));
+}
+
+TEST(MeshLibrary, VehicleLayoutsMatchTheirModels) {
+    for (const char* name : {"truck", "truck_p1", "truck_p3", "truck_p4", "ambulance", "car", "car_red", "van", "bus"}) {
+        SCOPED_TRACE(name);
+        const VehicleModelInfo* info = MeshLibrary::vehicleInfo(name);
+        ASSERT_NE(info, nullptr);
+        ASSERT_EQ(MeshLibrary::vehicleInfo(std::string(name) + "_body"), info);
+        const Mesh* full = MeshLibrary::get(name);
+        const Mesh* body = MeshLibrary::get(std::string(name) + "_body");
+        ASSERT_TRUE(full && body);
+        ASSERT_TRUE(MeshLibrary::has(info->wheelMesh));
+        EXPECT_NEAR(MeshLibrary::get(info->wheelMesh)->bounds.size().y, info->wheelRadius * 2, 0.01f);
+        // The wheels are what the body twin lacks: it is smaller, and no lower than the axles.
+        EXPECT_LT(body->triangleCount(), full->triangleCount());
+        ASSERT_EQ(info->wheels.size(), 4u);
+        for (const Vec3& w : info->wheels) {
+            EXPECT_NEAR(w.y, info->wheelRadius, 1e-4f);   // wheels stand on the ground at y 0
+            EXPECT_TRUE(glm::all(glm::greaterThanEqual(w, full->bounds.min)) && glm::all(glm::lessThanEqual(w, full->bounds.max)));
+        }
+        EXPECT_NEAR(full->bounds.min.y, 0.0f, 0.01f);
+        EXPECT_LT(info->wheels[0].x, 0.0f);   // front left is on the -X side, front is +Z
+        EXPECT_GT(info->wheels[0].z, info->wheels[2].z);
+        // The collider box lies inside the drawn model.
+        const Vec3 lo = info->bodyCenter - info->bodySize * 0.5f, hi = info->bodyCenter + info->bodySize * 0.5f;
+        EXPECT_TRUE(glm::all(glm::greaterThanEqual(lo, full->bounds.min - 0.05f)));
+        EXPECT_TRUE(glm::all(glm::lessThanEqual(hi, full->bounds.max + 0.05f)));
+    }
+    EXPECT_EQ(MeshLibrary::vehicleInfo("helicopter"), nullptr);
+    EXPECT_EQ(MeshLibrary::vehicleInfo("tree"), nullptr);
+}
+
+TEST(MeshLibrary, TrafficLampsSitInFrontOfTheirLightsAndFlatThingsCastNoShadow) {
+    const Mesh* light = MeshLibrary::get("traffic_light");
+    ASSERT_NE(light, nullptr);
+    for (const Vec3& p : {TrafficLightModel::redLamp(), TrafficLightModel::yellowLamp(), TrafficLightModel::greenLamp()}) {
+        EXPECT_GT(p.y, light->bounds.min.y);
+        EXPECT_LT(p.y, light->bounds.max.y);
+        // In front of the dark lamp faces, under the visors.
+        EXPECT_GT(p.z, 0.155f);
+        EXPECT_LT(p.z, light->bounds.max.z);
+    }
+    EXPECT_GT(TrafficLightModel::redLamp().y, TrafficLightModel::yellowLamp().y);
+    EXPECT_GT(TrafficLightModel::yellowLamp().y, TrafficLightModel::greenLamp().y);
+    for (const char* flat : {"road", "road_crossing", "road_zebra", "ground", "water", "sidewalk", "traffic_lamp"})
+        EXPECT_TRUE(MeshLibrary::get(flat)->shadowless) << flat;
+    EXPECT_FALSE(MeshLibrary::get("building")->shadowless);
+    EXPECT_TRUE(MeshLibrary::get("water")->water);
+}
+
+TEST(MeshLibrary, HelicopterRotorsTurnClearOfTheBody) {
+    const Mesh* heli = MeshLibrary::get("helicopter");
+    const Mesh* mainRotor = MeshLibrary::get("rotor_main");
+    const Mesh* tailRotor = MeshLibrary::get("rotor_tail");
+    ASSERT_TRUE(heli && mainRotor && tailRotor);
+    // The main rotor turns in the horizontal plane, the tail rotor in the vertical one.
+    EXPECT_LT(mainRotor->bounds.size().y, 0.5f);
+    EXPECT_GT(mainRotor->bounds.size().x, 8.0f);
+    EXPECT_LT(tailRotor->bounds.size().x, 0.3f);
+    EXPECT_GT(tailRotor->bounds.size().y, 1.0f);
+    // Nothing of the body reaches into the discs the blades sweep.
+    const Vec3 hub = HelicopterModel::mainRotor(), tail = HelicopterModel::tailRotor();
+    const float bladeLow = hub.y + mainRotor->bounds.min.y;
+    const float mainReach = mainRotor->bounds.size().x * 0.5f, tailReach = tailRotor->bounds.size().y * 0.5f;
+    for (const Vertex& v : heli->vertices) {
+        const Vec3 p = v.position;
+        const float fromMast = glm::length(Vec2(p.x - hub.x, p.z - hub.z));
+        if (fromMast > 0.3f && fromMast < mainReach) ASSERT_LT(p.y, bladeLow) << p.x << " " << p.z;
+        const float fromAxle = glm::length(Vec2(p.y - tail.y, p.z - tail.z));
+        if (std::fabs(p.x - tail.x - tailRotor->bounds.center().x) < tailRotor->bounds.size().x * 0.5f && fromAxle > 0.15f)
+            ASSERT_GT(fromAxle, tailReach) << p.y << " " << p.z;
+    }
+}
+
+} // namespace
+} // namespace ll

@@ -1,0 +1,239 @@
+// What the renderer would draw: mesh renderers that are live, culled by the view and batched by
+// mesh; and the camera conventions the whole game relies on.
+#include <gtest/gtest.h>
+
+#include "platform/core/scene_loader.h"
+#include "platform/platform_types.h"
+#include "platform/render/camera.h"
+#include "platform/render/mesh_renderer.h"
+#include "platform/render/render_queue.h"
+#include "platform/scenario/scenario_api.h"
+#include "tests/unit/core/test_world.h"
+
+namespace ll::test {
+namespace {
+
+class RenderQueueTest : public WorldTest {
+protected:
+    void SetUp() override {
+        WorldTest::SetUp();
+        registerPlatformTypes();
+    }
+    static MeshRenderer* place(const std::string& name, const std::string& mesh, Vec3 pos, SceneObject parent = {}) {
+        SceneObject o = World::instance().createObject(name, parent);
+        o.setPosition(pos);
+        auto* r = o.addComponent<MeshRenderer>();
+        r->mesh = mesh;
+        return r;
+    }
+    static Camera* camera(Vec3 pos, Vec3 euler, float depth = 0) {
+        SceneObject o = World::instance().createObject("Cam" + std::to_string(int(depth)));
+        o.setPosition(pos);
+        o.setEulerAngles(euler);
+        auto* c = o.addComponent<Camera>();
+        c->depth = depth;
+        return c;
+    }
+    static Frustum frustumOf(const Camera& c) { return Frustum::fromMatrix(c.projectionMatrix(16.0f / 9.0f) * c.viewMatrix()); }
+    // Instances of a mesh in the last cull, in either version.
+    static size_t countOf(const RenderQueue& q, const std::string& mesh) {
+        size_t n = 0;
+        for (const DrawBatch& b : q.batches())
+            if (b.mesh->name == mesh) n += b.count;
+        return n;
+    }
+};
+
+TEST_F(RenderQueueTest, ActiveListFollowsTheLifecycle) {
+    MeshRenderer* a = place("A", "box", {0, 0, 0});
+    SceneObject parent = World::instance().createObject("Parent");
+    MeshRenderer* b = place("B", "tree", {0, 0, 0}, parent);
+    auto has = [](MeshRenderer* r) {
+        const auto& v = MeshRenderer::active();
+        return std::find(v.begin(), v.end(), r) != v.end();
+    };
+    EXPECT_TRUE(has(a) && has(b));
+    parent.setActive(false);
+    EXPECT_FALSE(has(b));
+    a->setEnabled(false);
+    EXPECT_FALSE(has(a));
+    EXPECT_TRUE(MeshRenderer::active().empty());
+    parent.setActive(true);
+    a->setEnabled(true);
+    EXPECT_EQ(MeshRenderer::active().size(), 2u);
+    a->object().destroy();
+    frames(1);
+    EXPECT_EQ(MeshRenderer::active().size(), 1u);
+    EXPECT_TRUE(has(b));
+    World::instance().reset();
+    EXPECT_TRUE(MeshRenderer::active().empty());
+}
+
+TEST_F(RenderQueueTest, CullsByViewAndDistanceAndBatchesByMesh) {
+    Camera* cam = camera({0, 2, 0}, {0, 0, 0});   // looks along +Z
+    place("Ahead", "box", {0, 2, 20});
+    place("AheadToo", "box", {3, 2, 40});
+    place("Behind", "box", {0, 2, -20});
+    place("FarAway", "box", {0, 2, 900});
+    place("Tree", "tree", {-4, 0, 30});
+    place("BigGround", "ground", {0, 0, -40});   // centre behind, but it reaches under the view
+    MeshRenderer* empty = place("Empty", "box", {0, 2, 10});
+    empty->mesh = MeshName();
+    RenderQueue q;
+    q.gather();
+    EXPECT_EQ(q.items().size(), 6u);
+    const CullStats s = q.cull(frustumOf(*cam), cam->object().position(), 400.0f, false);
+    EXPECT_EQ(countOf(q, "box"), 2u);
+    EXPECT_EQ(countOf(q, "tree"), 1u);
+    EXPECT_EQ(countOf(q, "ground"), 1u);
+    EXPECT_EQ(s.visible, 4u);
+    EXPECT_EQ(s.batches, 3u);
+    EXPECT_EQ(q.instances().size(), 4u);
+    for (size_t i = 1; i < q.batches().size(); ++i) EXPECT_LT(q.batches()[i - 1].meshId, q.batches()[i].meshId);
+    // A shorter draw distance drops the second box.
+    q.cull(frustumOf(*cam), cam->object().position(), 30.0f, false);
+    EXPECT_EQ(countOf(q, "box"), 1u);
+}
+
+TEST_F(RenderQueueTest, ShadowCastersLeaveOutFlatMeshesAndRenderersThatOptOut) {
+    Camera* cam = camera({0, 10, -30}, {20, 0, 0});
+    place("Road", "road", {0, 0, 0});
+    place("Car", "car", {0, 0, 0});
+    place("Ghost", "car_blue", {2, 0, 0})->castShadows = false;
+    RenderQueue q;
+    q.gather();
+    q.cull(frustumOf(*cam), cam->object().position(), 400.0f, true);
+    EXPECT_EQ(countOf(q, "car"), 1u);
+    EXPECT_EQ(countOf(q, "car_blue"), 0u);
+    EXPECT_EQ(countOf(q, "road"), 0u);
+}
+
+TEST_F(RenderQueueTest, FarThingsAreCoarseAndSmallFarThingsAreNotDrawn) {
+    Camera* cam = camera({0, 2, 0}, {0, 0, 0});
+    place("NearCar", "car", {0, 0, 10});
+    place("FarCar", "car", {0, 0, 60});
+    place("FarWalker", "person", {2, 0, 120});
+    place("FarHouse", "building_house", {-10, 0, 120});
+    RenderQueue q;
+    q.gather();
+    CullParams p;
+    p.eye = cam->object().position();
+    p.maxDistance = 400;
+    p.sizeFactor = 80;
+    p.lodFactor = 10;
+    q.cull(frustumOf(*cam), p);
+    const int car = MeshLibrary::id("car");
+    size_t nearCars = 0, farCars = 0;
+    for (const DrawBatch& b : q.batches()) {
+        if (b.meshId == car) nearCars += b.count;
+        if (b.meshId == MeshLibrary::farId(car)) farCars += b.count;
+        EXPECT_EQ(b.mesh, MeshLibrary::byDrawId(b.meshId));
+    }
+    EXPECT_EQ(nearCars, 1u);
+    EXPECT_EQ(farCars, 1u);
+    EXPECT_EQ(countOf(q, "person"), 0u);
+    EXPECT_EQ(countOf(q, "building_house"), 1u);
+    // Without the size limit the walker is drawn, coarse.
+    p.sizeFactor = 0;
+    q.cull(frustumOf(*cam), p);
+    size_t walkers = 0;
+    for (const DrawBatch& b : q.batches())
+        if (b.meshId == MeshLibrary::farId(MeshLibrary::id("person"))) walkers += b.count;
+    EXPECT_EQ(walkers, 1u);
+    // Shadow casters are always drawn coarse.
+    q.cull(frustumOf(*cam), p.eye, 400, true);
+    for (const DrawBatch& b : q.batches()) EXPECT_EQ(b.meshId, MeshLibrary::farId(MeshLibrary::id(MeshLibrary::byDrawId(b.meshId)->name)));
+}
+
+TEST_F(RenderQueueTest, InstancesCarryTheWorldTransformAndMaterial) {
+    SceneObject parent = World::instance().createObject("P");
+    parent.setPosition({10, 0, 0});
+    parent.setEulerAngles({0, 90, 0});
+    parent.setLocalScale({2, 2, 2});
+    MeshRenderer* r = place("Child", "water", {0, 0, 0}, parent);
+    r->object().setLocalPosition({0, 1, 0});
+    r->color = {0.5f, 0.25f, 1.0f, 1.0f};
+    r->flashing = true;
+    r->receiveShadows = false;
+    r->emission = 3.0f;
+    RenderQueue q;
+    q.gather();
+    ASSERT_EQ(q.items().size(), 1u);
+    const RenderItem& it = q.items()[0];
+    const glm::mat4 m = r->object().worldMatrix();
+    for (Vec3 p : {Vec3(1, 0, 0), Vec3(0, 0, 3), Vec3(-2, 5, 1)}) {
+        const Vec4 h(p, 1.0f);
+        const Vec3 viaRows(glm::dot(it.instance.row0, h), glm::dot(it.instance.row1, h), glm::dot(it.instance.row2, h));
+        const Vec3 want = Vec3(m * h);
+        EXPECT_NEAR(glm::distance(viaRows, want), 0.0f, 1e-4f);
+    }
+    EXPECT_EQ(it.instance.tint, r->color);
+    EXPECT_EQ(it.instance.params, Vec4(1.0f, 1.0f, 0.0f, 1.0f));   // emission clamped, water mesh
+    EXPECT_NEAR(it.radius, MeshLibrary::get("water")->bounds.radius() * 2.0f, 1e-3f);
+}
+
+TEST_F(RenderQueueTest, SceneFilesRefuseUnknownMeshesAndCodeIsLogged) {
+    const std::string text = R"({"objects": [{"name": "Box", "components": [{"type": "MeshRenderer", "mesh": "trcuk"}]}]})";
+    std::string error;
+    auto parsed = parseSceneText(text, "meshes.json", error);
+    ASSERT_TRUE(parsed) << error;
+    const int id = World::instance().newSceneRecord("T", "meshes.json", 1);
+    EXPECT_FALSE(buildScene(*parsed, id, error));
+    EXPECT_NE(error.find("unknown mesh \"trcuk\""), std::string::npos) << error;
+    EXPECT_NE(error.find("mesh"), std::string::npos);
+    World::instance().discardScene(id);
+
+    MeshRenderer* r = place("Coded", "box", {0, 0, 0});
+    r->setMesh("helicopter");
+    EXPECT_EQ(r->mesh.name, "helicopter");
+    EXPECT_EQ(r->resolvedMesh(), MeshLibrary::get("helicopter"));
+    r->setMesh("helicoptr");
+    EXPECT_TRUE(logged("unknown mesh \"helicoptr\""));
+    EXPECT_TRUE(logged("/Coded"));
+    EXPECT_EQ(r->resolvedMesh(), nullptr);
+}
+
+TEST_F(RenderQueueTest, CameraShowsItsRightOnTheRightAndUpAtTheTop) {
+    for (const Vec3 euler : {Vec3(0, 0, 0), Vec3(0, 90, 0), Vec3(30, 200, 0)}) {
+        SCOPED_TRACE(euler.y);
+        Camera* cam = camera({5, 3, -2}, euler);
+        const SceneObject o = cam->object();
+        const Vec3 ahead = o.position() + o.forward() * 10.0f;
+        const Vec3 c = cam->worldToViewportPoint(ahead, 16.0f / 9.0f);
+        EXPECT_NEAR(c.x, 0.5f, 1e-4f);
+        EXPECT_NEAR(c.y, 0.5f, 1e-4f);
+        EXPECT_NEAR(c.z, 10.0f, 1e-3f);
+        EXPECT_GT(cam->worldToViewportPoint(ahead + o.right() * 2.0f, 16.0f / 9.0f).x, 0.55f);
+        EXPECT_GT(cam->worldToViewportPoint(ahead + o.up() * 2.0f, 16.0f / 9.0f).y, 0.55f);
+        EXPECT_LT(cam->worldToViewportPoint(o.position() - o.forward() * 5.0f, 16.0f / 9.0f).z, 0.0f);
+        o.destroy();
+        frames(1);
+    }
+}
+
+TEST_F(RenderQueueTest, ExpectCameraFollowsTheCurrentCamera) {
+    Camera* low = camera({0, 0, 0}, {0, 0, 0}, 0);
+    Camera* high = camera({0, 0, 0}, {0, 0, 0}, 5);
+    Camera* map = camera({0, 50, 0}, {90, 0, 0}, 9);
+    map->viewport = {0.75f, 0.7f, 0.25f, 0.3f};
+    const scenario::ExpectFn* fn = scenario::findExpectation("camera");
+    ASSERT_NE(fn, nullptr);
+    std::string expected, got;
+    EXPECT_TRUE((*fn)({high->object().path()}, expected, got));
+    EXPECT_FALSE((*fn)({low->object().path()}, expected, got));
+    EXPECT_EQ(expected, "camera " + low->object().path());
+    EXPECT_EQ(got, "camera " + high->object().path());
+    EXPECT_FALSE((*fn)({map->object().path()}, expected, got));   // a partial viewport never renders the view
+    high->object().setActive(false);
+    EXPECT_TRUE((*fn)({low->object().path()}, expected, got));
+    low->setEnabled(false);
+    EXPECT_FALSE((*fn)({low->object().path()}, expected, got));
+    EXPECT_EQ(got, "no camera rendering");
+    SceneObject plain = World::instance().createObject("Plain");
+    EXPECT_THROW((*fn)({"/Plain"}, expected, got), scenario::ScenarioError);
+    EXPECT_THROW((*fn)({}, expected, got), scenario::ScenarioError);
+    (void)plain;
+}
+
+} // namespace
+} // namespace ll::test
