@@ -2,13 +2,16 @@
 // that nothing piles up from one round to the next.
 //
 //   soak [--cycles N] [--every K] [--heap-growth-kb KB] [--rss-growth-kb KB] [--play SECONDS]
-//        [--plant-leak]
+//        [--autopilot-every N] [--plant-leak]
 //
 // One cycle goes the player's way through the game: the start menu, the level selection, the
-// loading panel's background load of "Gameplay" for level (cycle % 10), a few seconds of play,
-// one of the level's exits (back to the main menu, restart and back, completion and next level,
-// failure and back), then the start menu, garage and splash scenes loaded on their own. Every
-// cycle ends in the same place: the start menu, loaded with return code 0. There the live objects,
+// loading panel's background load of "Gameplay" for level (cycle % 10), a few seconds of play at
+// full throttle, one of the level's exits (back to the main menu, restart and back, completion
+// and next level, failure and back), then the start menu, garage and splash scenes loaded on
+// their own. Every N-th cycle (--autopilot-every, default 20; 0 never) the autopilot plays the
+// level through instead, the levels taken in turn (without an autopilot in the build those cycles
+// leave the level at once). Every cycle ends in the same place: the start menu, loaded with return
+// code 0. There the live objects,
 // live components, pending delayed calls and running routines must be exactly what they were
 // before the first cycle, and the world must pass its consistency check. Memory is sampled there
 // too: the heap in use (mallinfo2) and the resident set (/proc/self/statm). After a warm-up (the
@@ -36,6 +39,8 @@
 
 #include "game/ads/AdScenarioCommands.h"
 #include "game/game_types.h"
+#include "game/level/GameManager.h"
+#include "game/level/TimeManager.h"
 #include "platform/ads/ad_journal.h"
 #include "platform/ads/sandbox.h"
 #include "platform/audio/audio.h"
@@ -48,6 +53,7 @@
 #include "platform/scenario/scenario_api.h"
 #include "platform/scenario/scenario_runner.h"
 #include "platform/store/progress_store.h"
+#include "platform/time/frame_loop.h"
 #include "platform/time/routine.h"
 #include "platform/time/scheduler.h"
 #include "platform/ui/ui_events.h"
@@ -106,10 +112,52 @@ void plantLeak() {
     g_planted.emplace_back(64 * 1024, 'x');
 }
 
-// "soak sample CYCLE": the counts and memory at the end of a cycle; "soak plant": see above.
+// Levels the autopilot played, by outcome.
+struct AutopilotTally {
+    bool available = true;
+    int complete = 0, failed = 0, timesUp = 0, unfinished = 0;
+    int played() const { return complete + failed + timesUp + unfinished; }
+} g_autopilot;
+
+// "soak autopilot": the autopilot takes the wheel of the level in play (found by its type name,
+// so that the soak does not depend on how it is built) and plays until the level is over: arrived,
+// failed, time's up, or a minute of game time past the level's limit.
+void autopilotPlays() {
+    const ll::TypeInfo* type = ll::TypeRegistry::instance().find("Autopilot");
+    if (!type || !type->create) {
+        g_autopilot.available = false;
+        return;
+    }
+    ll::SceneObject driver = ll::World::instance().createObject("SoakAutopilot");
+    ll::World::instance().addComponent(driver, type->create(), type);
+    const double cap = static_cast<double>(ll::TimeManager::maxTime) + 60.0;
+    for (double played = 0.0; played < cap; played += ll::scenario::kFrameSeconds) {
+        ll::FrameLoop::frame(ll::scenario::kFrameSeconds);
+        ll::GameManager* gm = ll::findObjectOfType<ll::GameManager>();
+        if (!gm) throw ll::scenario::ScenarioError("the level's GameManager went away while the autopilot played");
+        if (gm->isPlayerReached) {
+            ++g_autopilot.complete;
+            return;
+        }
+        if (gm->levelFailedMenu && gm->levelFailedMenu.activeInHierarchy()) {
+            ++g_autopilot.failed;
+            return;
+        }
+        if (gm->timesUp && gm->timesUp.activeInHierarchy()) {
+            ++g_autopilot.timesUp;
+            return;
+        }
+    }
+    ++g_autopilot.unfinished;
+}
+
+// "soak sample CYCLE": the counts and memory at the end of a cycle; "soak plant" and
+// "soak autopilot": see above.
 void soakCommand(const ll::scenario::Args& args) {
     if (args.size() == 1 && args[0] == "plant") return plantLeak();
-    if (args.size() != 2 || args[0] != "sample") throw ll::scenario::ScenarioError("usage: soak sample CYCLE | soak plant");
+    if (args.size() == 1 && args[0] == "autopilot") return autopilotPlays();
+    if (args.size() != 2 || args[0] != "sample")
+        throw ll::scenario::ScenarioError("usage: soak sample CYCLE | soak plant | soak autopilot");
     Sample s;
     s.cycle = static_cast<int>(ll::scenario::parseNumber(args[1]));
     // The log and the ad journals keep what happened for a scenario's checks; they are bounded,
@@ -176,10 +224,24 @@ std::string leaveLevel(int cycle) {
     return s.str();
 }
 
-std::string cycleScript(int cycle, double playSeconds, bool plant) {
-    const int level = cycle % 10;
+struct SoakPlan {
+    int cycles = 200;
+    int every = 100;
+    double heapKb = 512;
+    double rssKb = 8192;
+    double playSeconds = 2.0;
+    int autopilotEvery = 20;
+    bool plant = false;
+};
+
+bool autopilotCycle(const SoakPlan& plan, int cycle) { return plan.autopilotEvery > 0 && cycle % plan.autopilotEvery == 0; }
+
+std::string cycleScript(int cycle, const SoakPlan& plan) {
+    const bool autopilot = autopilotCycle(plan, cycle);
+    // The autopilot takes the levels in turn; the other cycles go by the cycle's number.
+    const int level = autopilot ? (cycle / plan.autopilotEvery) % 10 : cycle % 10;
     std::ostringstream s;
-    s << "# cycle " << cycle << ", level " << level + 1 << "\n"
+    s << "# cycle " << cycle << ", level " << level + 1 << (autopilot ? " by autopilot" : "") << "\n"
       << "tap /Canvas/StartMenuPanel/PlayButton\n"
          "frames 1\n"
          "expect shown /Canvas/LevelSelectionPanel\n"
@@ -187,17 +249,24 @@ std::string cycleScript(int cycle, double playSeconds, bool plant) {
       << "expect value PlayerPositionManager.currentLevel " << level << "\n"
       << "until scene Gameplay within 60\n"
          "frames 1\n"
-         "tap /Canvas/ObjectivePanel/Box/StartButton\n"
-      // Full throttle on a slow curve: the vehicle, the physics and the traffic all have work.
-         "axis Vertical 1\n"
-         "axis Horizontal 0.3\n"
-      << "wait " << playSeconds << "\n"
-      << "axis Vertical 0\n"
-         "axis Horizontal 0\n"
-      << leaveLevel(cycle)
-      // The other menu scenes on their own, and the splash (left before it moves on); each left
-      // as the game leaves a scene, its banner hidden first.
-      << "call AdmobScript.Hidebanner\n"
+         "tap /Canvas/ObjectivePanel/Box/StartButton\n";
+    if (autopilot) {
+        s << "soak autopilot\n"
+             "call GameManager.backToMain\n"
+             "until scene AllScenes within 10\n"
+             "frames 1\n";
+    } else {
+        // Full throttle on a slow curve: the vehicle, the physics and the traffic all have work.
+        s << "axis Vertical 1\n"
+             "axis Horizontal 0.3\n"
+          << "wait " << plan.playSeconds << "\n"
+          << "axis Vertical 0\n"
+             "axis Horizontal 0\n"
+          << leaveLevel(cycle);
+    }
+    // The other menu scenes on their own, and the splash (left before it moves on); each left
+    // as the game leaves a scene, its banner hidden first.
+    s << "call AdmobScript.Hidebanner\n"
          "load StartMenu\n"
          "frames 10\n"
          "call AdmobScript.Hidebanner\n"
@@ -206,11 +275,11 @@ std::string cycleScript(int cycle, double playSeconds, bool plant) {
          "call AdmobScript.Hidebanner\n"
          "load Splash\n"
          "wait 1\n"
-      << kBackToStartMenu << (plant ? "soak plant\n" : "") << "soak sample " << cycle + 1 << "\n";
+      << kBackToStartMenu << (plan.plant ? "soak plant\n" : "") << "soak sample " << cycle + 1 << "\n";
     return s.str();
 }
 
-std::string soakScript(int cycles, double playSeconds, bool plant) {
+std::string soakScript(const SoakPlan& plan) {
     std::ostringstream s;
     // Every level open, so that the level selection can start any of them.
     for (const char* key : {"levelTwo", "levelThere", "levelFour", "levelFive", "levelSix", "levelSeven", "levelEight",
@@ -220,15 +289,15 @@ std::string soakScript(int cycles, double playSeconds, bool plant) {
          "until scene startMenu within 10\n"
          "frames 1\n"
       << kBackToStartMenu << "soak sample 0\n";
-    for (int c = 0; c < cycles; ++c) s << cycleScript(c, playSeconds, plant);
+    for (int c = 0; c < plan.cycles; ++c) s << cycleScript(c, plan);
     return s.str();
 }
 
-bool parseArgs(int argc, char** argv, int& cycles, int& every, double& heapKb, double& rssKb, double& play, bool& plant) {
+bool parseArgs(int argc, char** argv, SoakPlan& plan) {
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         if (a == "--plant-leak") {
-            plant = true;
+            plan.plant = true;
             continue;
         }
         if (i + 1 >= argc) {
@@ -241,17 +310,18 @@ bool parseArgs(int argc, char** argv, int& cycles, int& every, double& heapKb, d
             std::fprintf(stderr, "soak: %s: '%s' is not a number of zero or more\n", a.c_str(), argv[i]);
             return false;
         }
-        if (a == "--cycles") cycles = static_cast<int>(v);
-        else if (a == "--every") every = std::max(1, static_cast<int>(v));
-        else if (a == "--heap-growth-kb") heapKb = v;
-        else if (a == "--rss-growth-kb") rssKb = v;
-        else if (a == "--play") play = v;
+        if (a == "--cycles") plan.cycles = static_cast<int>(v);
+        else if (a == "--every") plan.every = std::max(1, static_cast<int>(v));
+        else if (a == "--heap-growth-kb") plan.heapKb = v;
+        else if (a == "--rss-growth-kb") plan.rssKb = v;
+        else if (a == "--play") plan.playSeconds = v;
+        else if (a == "--autopilot-every") plan.autopilotEvery = static_cast<int>(v);
         else {
             std::fprintf(stderr, "soak: unknown option %s\n", a.c_str());
             return false;
         }
     }
-    if (cycles < 1) {
+    if (plan.cycles < 1) {
         std::fprintf(stderr, "soak: --cycles must be at least 1\n");
         return false;
     }
@@ -266,7 +336,9 @@ void printSample(const Sample& s) {
 }
 
 // The checks over the whole run; prints each fault, returns whether there was none.
-bool judge(int cycles, int every, double heapKb, double rssKb) {
+bool judge(const SoakPlan& plan) {
+    const int cycles = plan.cycles, every = plan.every;
+    const double heapKb = plan.heapKb, rssKb = plan.rssKb;
     bool ok = true;
     const Sample& first = g_samples.front();
     // One line per count that moved: where it first did, how often, and where it ended.
@@ -346,10 +418,9 @@ struct TemporaryStore {
 } // namespace
 
 int main(int argc, char** argv) {
-    int cycles = 200, every = 100;
-    double heapKb = 512, rssKb = 8192, play = 2.0;
-    bool plant = false;
-    if (!parseArgs(argc, argv, cycles, every, heapKb, rssKb, play, plant)) return 2;
+    SoakPlan plan;
+    if (!parseArgs(argc, argv, plan)) return 2;
+    const int cycles = plan.cycles;
 
     ll::Log::setEcho(false);
     ll::registerPlatformTypes();
@@ -380,24 +451,34 @@ int main(int argc, char** argv) {
     ll::registerAdScenarioCommands();
     ll::scenario::registerCommand("soak", soakCommand);
 
-    std::printf("soak: %d cycles through the menu, %.1f s of play in each level, the menu scenes and the splash\n",
-                cycles, play);
+    std::printf("soak: %d cycles through the menu, %.1f s of play in each level", cycles, plan.playSeconds);
+    if (plan.autopilotEvery > 0) std::printf(", every %d%s level played through by autopilot", plan.autopilotEvery,
+                                             plan.autopilotEvery == 1 ? "" : "th");
+    std::printf(", the menu scenes and the splash\n");
     std::fflush(stdout);
     std::ostringstream report;
     ll::scenario::RunOptions options;
     options.out = &report;
-    const int status = ll::scenario::runScenarioText(soakScript(cycles, play, plant), "soak.scenario", options);
+    const int status = ll::scenario::runScenarioText(soakScript(plan), "soak.scenario", options);
     if (status != 0 || g_samples.size() != static_cast<size_t>(cycles) + 1) {
         std::printf("soak: the flow broke after %zu of %d cycles:\n%s", g_samples.empty() ? 0 : g_samples.size() - 1,
                     cycles, report.str().c_str());
         for (const Sample& s : g_samples)
-            if (s.cycle % every == 0) printSample(s);
+            if (s.cycle % plan.every == 0) printSample(s);
         ll::SceneManager::shutdown();
         ll::World::instance().reset();
         ll::Audio::shutdown();
         return 2;
     }
-    const bool ok = judge(cycles, every, heapKb, rssKb);
+    if (plan.autopilotEvery > 0) {
+        if (!g_autopilot.available)
+            std::printf("autopilot: not in this build; its cycles left the level at once\n");
+        else
+            std::printf("autopilot: %d levels played: %d complete, %d failed, %d time's up, %d unfinished\n",
+                        g_autopilot.played(), g_autopilot.complete, g_autopilot.failed, g_autopilot.timesUp,
+                        g_autopilot.unfinished);
+    }
+    const bool ok = judge(plan);
     ll::SceneManager::shutdown();
     ll::World::instance().reset();
     ll::Audio::shutdown();

@@ -1,6 +1,6 @@
 // The soak run (tests/helpers/soak.cpp) as a child process: 200 rounds through the menu, the
-// levels and the other scenes must leave the counts and the memory where they started, and a leak
-// planted on purpose must be caught. The full 1,000-round run with its memory curve is
+// levels (four of them played through by the autopilot) and the other scenes must leave the counts
+// and the memory where they started, and a leak planted on purpose must be caught. The full 1,000-round run with its memory curve is
 // bench/soak.sh.
 #include <gtest/gtest.h>
 
@@ -44,7 +44,7 @@ constexpr bool kMemoryJudged = true;
 bool has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
 TEST(SoakTest, TwoHundredRoundsComeBackToWhereTheyStarted) {
-    const Result r = runSoak("--cycles 200 --every 100");
+    const Result r = runSoak("--cycles 200 --every 100 --autopilot-every 50");
     EXPECT_EQ(r.status, 0) << r.output;
     EXPECT_TRUE(has(r.output, "soak passed")) << r.output;
     // The curve: the start, the middle and the end.
@@ -53,7 +53,7 @@ TEST(SoakTest, TwoHundredRoundsComeBackToWhereTheyStarted) {
 }
 
 TEST(SoakTest, APlantedLeakIsCaught) {
-    const Result r = runSoak("--cycles 30 --plant-leak");
+    const Result r = runSoak("--cycles 30 --autopilot-every 0 --plant-leak");
     EXPECT_EQ(r.status, 1) << r.output;
     EXPECT_TRUE(has(r.output, "soak FAILED")) << r.output;
     // One surviving object more after every round.
