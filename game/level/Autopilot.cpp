@@ -320,6 +320,8 @@ void Autopilot::drive(SceneObject vehicle, float dt) {
         }
         for (const Thing& t : things) {
             if (glm::length(flat(t.p - pos)) > 60.0f) continue;
+            // A car that has waited for us as long as we for it: edge past it.
+            if (creepFor_ > 0.0f && t.half > 1.0f) continue;
             for (size_t i = cursor_; i < path_.size(); ++i) {
                 const float d = path_[i].along - here;
                 if (d > 45.0f) break;
@@ -342,6 +344,18 @@ void Autopilot::drive(SceneObject vehicle, float dt) {
             // Past the line already (the front over it): go on.
             if (d > 0.5f) stopWithin(d - 0.5f, "signal");
         }
+    }
+    if (creepFor_ > 0.0f) {
+        creepFor_ -= dt;
+        want = std::min(want, 3.0f);
+    } else if (want < 0.3f && std::fabs(speed) < 0.3f && why.rfind("Car", 0) == 0) {
+        blockedFor_ += dt;
+        if (blockedFor_ > 6.0f) {
+            blockedFor_ = 0.0f;
+            creepFor_ = 2.5f;
+        }
+    } else {
+        blockedFor_ = 0.0f;
     }
     targetSpeed = want;
     reason = why;
@@ -410,42 +424,65 @@ void Autopilot::fly(SceneObject vehicle, float) {
     // Height: the engine force that holds the helicopter at the cruising height, corrected for
     // the height and climb it has.
     const float ratio = heli->EffectiveHeight != 0.0f ? std::clamp(h / heli->EffectiveHeight, 0.0f, 1.0f) : 1.0f;
-    const float hover = kGravity / std::max(0.2f, 2.0f - ratio);
+    // (The flight model's lift share is clamped to one: below the effective height it is full.)
+    const float hover = kGravity / std::clamp(2.0f - ratio, 0.2f, 1.0f);
     const float wantHeight = target ? std::max(flightHeight, goal.y - 5.0f) : h;
-    float wantForce = hover + 0.06f * (wantHeight - h) - 0.35f * vel.y;
+    // Pushing forward tips the rotor and the push pulls down: lift more while flying on.
+    float wantForce = hover + 0.3f * (wantHeight - h) - 0.8f * vel.y + 4.0f * lastStickY_;
     wantForce = std::clamp(wantForce, 0.0f, HelicopterController::kMaxEngineForce);
     const float force = heli->EngineForce();
     const bool up = force < wantForce - 0.05f;
     const bool down = force > wantForce + 0.05f;
     const SceneObject upButton = findPointerButton("OnPointerDownUpButton");
     const SceneObject downButton = findPointerButton("OnPointerDownDownButton");
-    if (up != upHeld_) {
+    // The buttons let go by themselves when their panel is hidden (a cutscene): press again then.
+    const HeliControlsMobile* buttons = HeliControlsMobile::instance.get();
+    const bool upNow = buttons && buttons->isUpButton, downNow = buttons && buttons->isDownButton;
+    // (A finger still counted as down on a button that was hidden lifts first.)
+    if (up != upNow) {
+        ui::releaseButton(upButton);
         if (up) ui::pressButton(upButton);
-        else ui::releaseButton(upButton);
-        upHeld_ = up;
     }
-    if (down != downHeld_) {
+    if (down != downNow) {
+        ui::releaseButton(downButton);
         if (down) ui::pressButton(downButton);
-        else ui::releaseButton(downButton);
-        downHeld_ = down;
     }
+    upHeld_ = up;
+    downHeld_ = down;
 
-    // Course: turn to face the goal with the stick, push forward once high enough and facing it.
+    // Course: turn to face the goal (the turn buttons for a big turn, the stick for the rest),
+    // push forward once high enough and facing it, easing off near the goal.
     float stickX = 0.0f, stickY = 0.0f;
-    if (target && h > wantHeight - 18.0f) {
+    bool left = false, right = false;
+    if (target && h > wantHeight - 25.0f) {
         const Vec3 toGoal = flat(goal - pos);
         const float dist = glm::length(toGoal);
-        const float err = turnAngle(vehicle.forward(), toGoal);
-        stickX = std::clamp(glm::degrees(err) / 25.0f, -1.0f, 1.0f);
-        const float facing = std::fabs(glm::degrees(err));
+        const float err = glm::degrees(turnAngle(vehicle.forward(), toGoal));
+        const float spin = body ? body->angularVelocity().y : 0.0f;   // radians per second, positive turning right
+        stickX = std::clamp(err / 20.0f, -1.0f, 1.0f);
+        // Big turns on the buttons; let go early enough for the turn to die down on the mark.
+        const float lead = glm::degrees(spin) * 0.8f;
+        left = err - lead < -12.0f;
+        right = err - lead > 12.0f;
         const float groundSpeed = glm::length(flat(vel));
-        if (facing < 30.0f) {
-            // Slow down towards the goal so that the volume is not overshot sideways.
-            const float wantSpeed = std::clamp(dist * 0.25f, 4.0f, 20.0f);
-            stickY = groundSpeed < wantSpeed ? std::clamp((wantSpeed - groundSpeed) * 0.3f + 0.2f, 0.0f, 1.0f) : 0.0f;
+        if (std::fabs(err) < 25.0f) {
+            const float wantSpeed = std::clamp(dist * 0.3f, 5.0f, 30.0f);
+            stickY = groundSpeed < wantSpeed ? 1.0f : 0.0f;
         }
     }
+    const SceneObject leftButton = findPointerButton("OnPointerDownLeftButton");
+    const SceneObject rightButton = findPointerButton("OnPointerDownRightButton");
+    const bool leftNow = buttons && buttons->isLeftTiltButton, rightNow = buttons && buttons->isRightTiltButton;
+    if (left != leftNow) {
+        ui::releaseButton(leftButton);
+        if (left) ui::pressButton(leftButton);
+    }
+    if (right != rightNow) {
+        ui::releaseButton(rightButton);
+        if (right) ui::pressButton(rightButton);
+    }
     targetSpeed = stickY;
+    lastStickY_ = stickY;
     Axes::setStick(this, Axes::kHorizontal, stickX);
     Axes::setStick(this, Axes::kVertical, stickY);
 }
@@ -486,7 +523,12 @@ int runAutoplay(int level) {
         if (std::getenv("LL_AUTOPLAY_TRACE") && static_cast<int>(played * 60) % 30 == 0) {
             SceneObject v = World::instance().findWithTag("Player");
             auto* ap = driver.getComponent<Autopilot>();
-            if (v) {
+            if (v && v.getComponent<HelicopterController>()) {
+                auto* hc = v.getComponent<HelicopterController>();
+                std::printf("t=%.1f pos=(%.1f %.1f %.1f) yaw=%.0f engine=%.2f ground=%d stick=%.2f goal=%s\n", played,
+                            v.position().x, v.position().y, v.position().z, v.eulerAngles().y, hc->EngineForce(),
+                            hc->IsOnGround ? 1 : 0, ap->targetSpeed, ap->goalName.c_str());
+            } else if (v) {
                 auto* vc = v.getComponent<VehicleController>();
                 std::printf("t=%.1f pos=(%.1f %.1f %.1f) yaw=%.0f speed=%.1f want=%.1f goal=%s why=%s in=(%.2f %.2f %.2f)\n", played,
                             v.position().x, v.position().y, v.position().z, v.eulerAngles().y, vc ? vc->speed : 0.0f,

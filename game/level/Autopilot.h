@@ -28,7 +28,7 @@ public:
     float cruiseSpeed = 17.0f;       // m/s on a straight street
     float cornerAcceleration = 3.2f; // sideways m/s^2 it allows in a curve
     float braking = 3.5f;            // m/s^2 it plans to brake with
-    float flightHeight = 52.0f;      // metres above the ground while flying
+    float flightHeight = 58.0f;      // metres above the ground while flying
     bool obeySignals = true;
 
     // What it is doing (for the report and scenarios).
@@ -68,6 +68,9 @@ private:
     float stuckFor_ = 0.0f;
     float reverseFor_ = 0.0f;
     float pwm_ = 0.0f;
+    float blockedFor_ = 0.0f;   // standing behind a traffic car
+    float creepFor_ = 0.0f;     // edging past it
+    float lastStickY_ = 0.0f;
     bool upHeld_ = false;
     bool downHeld_ = false;
 };
