@@ -185,7 +185,8 @@ def truck_rig():
         obj("p3", [mesh("truck_p3_body")], active=False, comment="heavy rescue truck, truck index 1"),
         obj("p4", [mesh("truck_p4_body")], active=False, comment="pumper, truck index 2"),
     ]
-    cams = mounted_cameras(((-2.2, 2.2, 1.0), (8, 20, 0)), ((2.2, 2.2, 1.0), (8, -20, 0)),
+    # Beside the cab looking ahead past the flanks, and above the bumper.
+    cams = mounted_cameras(((-1.6, 2.4, 1.8), (10, -12, 0)), ((1.6, 2.4, 1.8), (10, 12, 0)),
                            ((0.0, 2.9, 4.3), (6, 0, 0)))
     panel = TRUCK + "/TruckPanel"
     return obj("TruckRig", [
@@ -204,7 +205,7 @@ def truck_rig():
 
 def ambulance_rig():
     info_wheels = [(-0.94, 0.4, 1.85), (0.94, 0.4, 1.85), (-0.94, 0.4, -1.85), (0.94, 0.4, -1.85)]
-    cams = mounted_cameras(((-1.9, 2.0, 0.8), (8, 20, 0)), ((1.9, 2.0, 0.8), (8, -20, 0)),
+    cams = mounted_cameras(((-1.4, 2.2, 1.4), (10, -12, 0)), ((1.4, 2.2, 1.4), (10, 12, 0)),
                            ((0.0, 2.4, 3.1), (6, 0, 0)))
     return obj("AmbulanceRig", [
         {"type": "RigidBody", "centerOfMass": [0, 0.8, 0], "angularDrag": 0.1},
