@@ -126,6 +126,7 @@ HELIPAD = (45.0, 14.0, -25.0)
 HALF_ROAD = 4.0
 PAVE = 5.5          # middle of the pavement from the street's centre line (the kerb at 4)
 WALK = 6.0          # where people walk: the outer side of the pavement, away from the kerb
+CORNER = 8.0        # where people turn the corner at a junction: clear of a turning truck's swing
 # Where the lanes stop short of a junction's centre: room for a truck to turn.
 JUNCTION_RADIUS = 11.0
 BRIDGE_ZS = [-90, 90]
@@ -188,20 +189,13 @@ def build_network():
         n.node(name, p)
         n.road(prev, name)
         prev = name
-    # A loop round the hill top, where vehicles turn back.
-    top = hill[-1][1]
-    n.node("HillTopEast", (top[0] + 18, top[1], top[2] + 32))
-    n.node("HillTopWest", (top[0] - 18, top[1], top[2] + 32))
-    n.road("HillTop", "HillTopEast")
-    n.road("HillTopEast", "HillTopWest")
-    n.road("HillTopWest", "HillTop")
     return n
 
 
 def hill_points():
     """The winding hill road, bottom to top: bends on flat pads, ramps between their edges."""
     bends = [("HillFoot", (330, 0, 160)), ("HillBend1", (330, 7, 236)), ("HillBend2", (392, 13, 272)),
-             ("HillTop", (384, 20, 340))]
+             ("HillTop", (384, 20, 368))]
     pts = [bends[0]]
     for (na, a), (nb, b) in zip(bends, bends[1:]):
         ux, uz = norm2(b[0] - a[0], b[2] - a[2])
@@ -223,7 +217,7 @@ def walk_graph(n):
         for z in ZS:
             for sx in (-1, 1):
                 for sz in (-1, 1):
-                    corners[(x, z, sx, sz)] = n.walk_node((x + sx * WALK, 0.15, z + sz * WALK))
+                    corners[(x, z, sx, sz)] = n.walk_node((x + sx * CORNER, 0.15, z + sz * CORNER))
     zebras = set(ZEBRAS)
     def side(a, b, mid=None):
         if mid is None:
@@ -346,8 +340,9 @@ def street_objects(n):
         if p[1] == 0 and (p[0], p[2]) in grid:
             for sx in (-1, 1):
                 for sz in (-1, 1):
+                    # The pavement's corner, widened into the block where people turn.
                     out.append(obj("Corner%d_%d_%d" % (i, sx, sz), [mesh("box", PAVING)],
-                                   pos=(p[0] + sx * PAVE, 0.075, p[2] + sz * PAVE), scale=(3, 0.15, 3)))
+                                   pos=(p[0] + sx * 6.75, 0.075, p[2] + sz * 6.75), scale=(5.5, 0.15, 5.5)))
     # Zebra markings.
     for (mx, mz) in ZEBRAS:
         along_x = mz in ZS and mx not in XS
@@ -464,14 +459,16 @@ def hill_objects(n):
         out.append(obj(nm + "Pad", [mesh("box", HILL), box_collider((1, 1, 1))], pos=(p[0], p[1] / 2, p[2]),
                        scale=(HILL_PAD * 2 + 2, p[1], HILL_PAD * 2 + 2)))
     top = n.nodes[n.names["HillTop"]]
-    out.append(obj("HillPlateau", [mesh("box", HILL), box_collider((1, 1, 1))], pos=(top[0], top[1] / 2, top[2] + 18),
-                   scale=(64, top[1], 60)))
+    # The road ends in the middle of the hill top: room to turn round.
+    # (It begins where the last ramp ends, so the ramp meets its edge flush.)
+    out.append(obj("HillPlateau", [mesh("box", HILL), box_collider((1, 1, 1))],
+                   pos=(top[0], top[1] / 2, top[2] - HILL_PAD + 26), scale=(64, top[1], 52)))
     # Trees on the slopes.
     rng = random.Random(11)
     for i in range(18):
         x = rng.uniform(290, 460)
         z = rng.uniform(180, 380)
-        if abs(x - 384) < 40 and abs(z - 358) < 40:
+        if abs(x - 384) < 40 and abs(z - 375) < 40:
             continue
         out.append(obj("HillTree%d" % i, [mesh(rng.choice(["tree_pine", "tree"]))], pos=(x, 0, z),
                        scale=(1.2, 1.2, 1.2)))
@@ -729,8 +726,9 @@ def signal_objects():
 def pole_place(jx, jz, dx, dz):
     """Where the light for traffic arriving along (dx, dz) stands: on the right-hand corner before
     the junction, facing the arriving traffic."""
+    # Back from the corner, where a turning truck does not sweep.
     rx, rz = dz, -dx
-    p = (jx - dx * 6.2 + rx * 5.2, 0.15, jz - dz * 6.2 + rz * 5.2)
+    p = (jx - dx * (JUNCTION_RADIUS + 1.0) + rx * 7.3, 0.15, jz - dz * (JUNCTION_RADIUS + 1.0) + rz * 7.3)
     return p, yaw_of(-dx, -dz)
 
 
@@ -846,7 +844,7 @@ LEVELS = [
     {"site": (-50, 0, -178), "kind": "scaffold", "look": (-45, 2, -168),
      "checkpoints": [(0, 0, -60), (-90, 0, -95), (-70, 0, -178)]},
     {"site": (45, 0, 92), "kind": "fountain", "look": (45, 0.5, 128)},
-    {"site": (384, 20, 338), "kind": "bus", "look": (388, 20, 352)},
+    {"site": (384, 20, 364), "kind": "bus", "look": (388, 20, 378)},
     {"site": (428, 0, -92), "kind": "factory", "look": (470, 4, -70),
      "checkpoints": [(90, 0, -45), (180, 0, -60), (300, 0, -92)]},
     {"site": (88, 0, 132), "kind": "cyclist", "look": (84, 0, 136)},
@@ -1181,7 +1179,7 @@ def helicopter_assets():
 def traffic_spawner():
     return obj("TrafficSpawner", [{"type": "TrafficSpawner", "network": "/Roads", "carCount": 24, "pedestrianCount": 36,
                                    "spawnRadius": 150.0, "despawnRadius": 190.0, "minSpawnDistance": 55.0,
-                                   "cruiseSpeed": 10.0, "seed": 7}], pos=SPAWNS[0][0])
+                                   "cruiseSpeed": 11.0, "seed": 7}], pos=SPAWNS[0][0])
 
 
 # ----------------------------------------------------------------------------------------------

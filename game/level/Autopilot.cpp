@@ -79,6 +79,43 @@ SceneObject findPointerButton(const std::string& downMethod) {
     return {};
 }
 
+// The way round at a dead end for a vehicle that needs `radius` metres to turn: swing right,
+// round to the left past the half circle, and right again into the lane back, which starts at
+// `to` (a few metres to the left of `from`). Points every metre or so, `from` excluded.
+std::vector<Vec3> turningLoop(const Vec3& from, const Vec3& dir, const Vec3& to, float radius = 10.0f) {
+    const Vec3 f = flatNormal(dir);
+    const Vec3 r(f.z, 0.0f, -f.x);
+    const float shift = glm::dot(flat(to - from), -r);   // how far left the way back lies
+    auto trace = [&](float theta, std::vector<Vec3>* out) {
+        // Curvature pieces: right by theta, left by pi + 2 theta, right by theta.
+        const float pieces[3][2] = {{1.0f, theta}, {-1.0f, glm::pi<float>() + 2.0f * theta}, {1.0f, theta}};
+        float heading = 0.0f;   // radians, positive to the right
+        Vec2 p(0.0f);           // x to the right, y ahead
+        for (const auto& piece : pieces) {
+            const float length = radius * piece[1];
+            const int steps = std::max(1, static_cast<int>(length));
+            for (int k = 0; k < steps; ++k) {
+                const float ds = length / steps;
+                heading += piece[0] * ds / radius;
+                p += Vec2(std::sin(heading), std::cos(heading)) * ds;
+                if (out) out->push_back(from + r * p.x + f * p.y);
+            }
+        }
+        return -p.x;   // distance to the left at the end
+    };
+    // Find the swing that ends the loop on the lane back (it grows with theta).
+    float lo = 0.0f, hi = 1.2f;
+    for (int k = 0; k < 30; ++k) {
+        const float mid = 0.5f * (lo + hi);
+        (trace(mid, nullptr) < shift ? hi : lo) = mid;
+    }
+    std::vector<Vec3> out;
+    trace(0.5f * (lo + hi), &out);
+    for (Vec3& p : out) p.y = from.y;
+    out.push_back(to);
+    return out;
+}
+
 } // namespace
 
 void Autopilot::reflect(TypeBuilder<Autopilot>& t) {
@@ -206,8 +243,14 @@ bool Autopilot::plan(SceneObject vehicle, const Vec3& goal) {
         if (final) break;
         if (obeySignals)
             if (TrafficStop* stop = net->stopOf(best[i])) stops_.push_back({along, stop, stop->handle()});
-        const RoadNetwork::Turn t = net->turn(best[i], best[i + 1]);
-        for (int k = 1; k < 8; ++k) emit(t.point(k / 8.0f));
+        const auto& next = lanes[best[i + 1]];
+        if (glm::dot(flatNormal(l.dir), flatNormal(next.dir)) < -0.9f) {
+            // Turning round at a dead end: a loop wide enough for a long vehicle.
+            for (const Vec3& p : turningLoop(l.end, l.dir, next.start)) emit(p);
+        } else {
+            const RoadNetwork::Turn t = net->turn(best[i], best[i + 1]);
+            for (int k = 1; k < 8; ++k) emit(t.point(k / 8.0f));
+        }
     }
     return true;
 }
