@@ -61,12 +61,7 @@ std::vector<MakerEntry> makers() {
 
         {"stretcher", stretcher},
 
-        {"building", [](const std::string& n) { return building(n, 0); }},
-        {"building_tall", [](const std::string& n) { return building(n, 1); }},
-        {"building_house", [](const std::string& n) { return building(n, 2); }},
-        {"building_shop", [](const std::string& n) { return building(n, 3); }},
-        {"building_brick", [](const std::string& n) { return building(n, 4); }},
-        {"hospital", hospital},
+
         {"helipad", helipad},
 
         {"rock", rock},
@@ -110,6 +105,13 @@ std::vector<MakerEntry> makers() {
         const int st = style;
         lod(n, [st](const std::string& name, bool far) { return person(name, st, far); });
     }
+    const std::pair<const char*, int> buildings[] = {
+        {"building", 0}, {"building_tall", 1}, {"building_house", 2}, {"building_shop", 3}, {"building_brick", 4}};
+    for (const auto& [n, style] : buildings) {
+        const int st = style;
+        lod(n, [st](const std::string& name, bool far) { return building(name, st, far); });
+    }
+    lod("hospital", hospital);
     const std::pair<const char*, int> trees[] = {{"tree", 0}, {"tree_pine", 1}, {"bush", 2}};
     for (const auto& [n, style] : trees) {
         const int st = style;

@@ -31,9 +31,10 @@ Material glass();
 // shows (+1 the +X side, -1 the -X side, 0 both, for wheels on their own); a far wheel is coarse.
 void wheel(MeshBuilder& b, const Vec3& c, float radius, float width, int outward = 0, bool far = false);
 // A grid of window panes on one face: `center` on the face, `normal` out of it, `width` of the
-// face, rows starting at `y0` every `floorHeight`, `floors` rows, `cols` per row.
+// face, rows starting at `y0` every `floorHeight`, `floors` rows, `cols` per row. `merged` puts
+// one long pane per row instead (buildings seen from far away).
 void windowGrid(MeshBuilder& b, const Vec3& center, const Vec3& normal, float width, float y0, float floorHeight,
-                int floors, int cols, const Vec2& paneSize, const Material& pane);
+                int floors, int cols, const Vec2& paneSize, const Material& pane, bool merged = false);
 
 // `far`: the coarse version drawn at a distance and into shadow maps (small parts left out).
 Mesh truck(const std::string& name, int variant, bool withWheels, bool far = false);
@@ -48,8 +49,8 @@ Mesh rotorTail(const std::string& name);
 Mesh person(const std::string& name, int style, bool far = false);   // 0 man, 1 woman, 2 paramedic, 3 firefighter
 Mesh stretcher(const std::string& name);
 
-Mesh building(const std::string& name, int style);   // 0 apartments, 1 tower, 2 house, 3 shop, 4 brick
-Mesh hospital(const std::string& name);
+Mesh building(const std::string& name, int style, bool far = false);   // 0 apartments, 1 tower, 2 house, 3 shop, 4 brick
+Mesh hospital(const std::string& name, bool far = false);
 Mesh helipad(const std::string& name);
 Mesh tree(const std::string& name, int style, bool far = false);        // 0 round, 1 pine, 2 bush
 Mesh rock(const std::string& name);

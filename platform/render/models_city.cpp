@@ -103,11 +103,22 @@ void signText(MeshBuilder& b, const std::string& text, const Vec3& center, float
 } // namespace
 
 void windowGrid(MeshBuilder& b, const Vec3& center, const Vec3& n, float width, float y0, float floorHeight,
-                int floors, int cols, const Vec2& pane, const Material& m) {
+                int floors, int cols, const Vec2& pane, const Material& m, bool merged) {
     const Vec3 up(0, 1, 0);
     const Vec3 t = glm::cross(up, n);
     const float hw = pane.x * 0.5f, hh = pane.y * 0.5f;
     Material mat = m;
+    if (merged) {
+        // One band per row, as wide as the row of panes.
+        const float span = (cols - 1) * width / cols + pane.x;
+        b.material(m);
+        for (int f = 0; f < floors; ++f) {
+            const Vec3 p = Vec3(center.x, y0 + f * floorHeight, center.z) + n * 0.03f;
+            b.quadFace(p - t * (span * 0.5f) - up * hh, p + t * (span * 0.5f) - up * hh, p + t * (span * 0.5f) + up * hh,
+                       p - t * (span * 0.5f) + up * hh);
+        }
+        return;
+    }
     for (int f = 0; f < floors; ++f)
         for (int c = 0; c < cols; ++c) {
             const float x = (c + 0.5f) / cols * width - width * 0.5f;
@@ -124,7 +135,7 @@ void windowGrid(MeshBuilder& b, const Vec3& center, const Vec3& n, float width, 
         }
 }
 
-Mesh building(const std::string& name, int style) {
+Mesh building(const std::string& name, int style, bool far) {
     MeshBuilder b;
     const Material pane = Material::of(0x3A5670).shiny(0.7f);
     switch (style) {
@@ -132,12 +143,12 @@ Mesh building(const std::string& name, int style) {
         b.material(Material::of(0xD9C9A6, 1.0f)).boxAt({0, 7.5f, 0}, {12, 15, 12});
         b.material(Material::of(0xA8977C, 1.0f)).boxAt({0, 1.6f, 0}, {12.1f, 3.2f, 12.1f});
         for (const Face& f : sides(12, 12))
-            windowGrid(b, f.normal * f.halfDepth, f.normal, f.width, 4.7f, 2.8f, 4, 4, {1.3f, 1.5f}, pane);
-        windowGrid(b, {0, 0, 6.05f}, {0, 0, 1}, 12, 1.55f, 0, 1, 2, {3.0f, 1.8f}, pane);
+            windowGrid(b, f.normal * f.halfDepth, f.normal, f.width, 4.7f, 2.8f, 4, 4, {1.3f, 1.5f}, pane, far);
+        windowGrid(b, {0, 0, 6.05f}, {0, 0, 1}, 12, 1.55f, 0, 1, 2, {3.0f, 1.8f}, pane, far);
         b.material(Material::of(0x5A3A24)).boxAt({0, 1.2f, 6.06f}, {1.6f, 2.4f, 0.1f});
         // Balconies along the front, one long one per floor.
         b.material(Material::of(0xEDEDE8));
-        for (int f = 0; f < 3; ++f) {
+        for (int f = 0; f < 3 && !far; ++f) {
             b.boxAt({0, 6.6f + f * 2.8f, 6.4f}, {11.0f, 0.12f, 0.8f});
             b.boxAt({0, 6.95f + f * 2.8f, 6.78f}, {11.0f, 0.6f, 0.05f});
         }
@@ -151,8 +162,8 @@ Mesh building(const std::string& name, int style) {
         for (int i = 0; i < 12; ++i) b.boxAt({0, 2.0f + i * 3.5f, 0}, {14.0f, 2.4f, 14.0f});
         b.material(Material::of(0xE2E6EA)).boxAt({0, 42.5f, 0}, {14.4f, 1.0f, 14.4f});
         b.material(Material::of(0x9AA2AA)).boxAt({0, 43.6f, 0}, {6, 1.2f, 6});
-        b.material(Material::of(0x55595F)).at({2, 46, 2}).cylinder(0.12f, 4.6f, 6).identity();
-        b.material(lamp(0xFF3020)).at({2, 48.4f, 2}).sphere(0.2f, 6, 4).identity();
+        b.material(Material::of(0x55595F)).at({2, 46, 2}).cylinder(0.12f, 4.6f, far ? 4 : 6).identity();
+        b.material(lamp(0xFF3020)).at({2, 48.4f, 2}).sphere(0.2f, far ? 4 : 6, far ? 3 : 4).identity();
         b.material(Material::of(0xE2E6EA)).boxAt({0, 3.6f, 8.0f}, {7, 0.3f, 2.6f});
         break;
     }
@@ -167,7 +178,7 @@ Mesh building(const std::string& name, int style) {
         b.quadFace({4.4f, 5.0f, -4.5f}, {-4.4f, 5.0f, -4.5f}, {-4.4f, 7.65f, 0}, {4.4f, 7.65f, 0});
         b.doubleSided(roofStart);
         for (const Face& f : sides(8, 8))
-            windowGrid(b, f.normal * f.halfDepth, f.normal, f.width, 1.6f, 2.5f, 2, 2, {1.2f, 1.3f}, pane);
+            windowGrid(b, f.normal * f.halfDepth, f.normal, f.width, 1.6f, 2.5f, 2, 2, {1.2f, 1.3f}, pane, far);
         b.material(Material::of(0x6A4226)).boxAt({0, 1.1f, 4.05f}, {1.2f, 2.2f, 0.1f});
         b.material(Material::of(0x8E4A36)).boxAt({2.2f, 7.4f, -1.6f}, {0.7f, 1.8f, 0.7f});
         b.material(Material::of(0xB8B0A0)).boxAt({0, 0.1f, 4.6f}, {2.0f, 0.2f, 1.0f});
@@ -187,15 +198,16 @@ Mesh building(const std::string& name, int style) {
         b.material(Material::of(0xF4F0E8).glowing(0.3f)).boxAt({0, 4.3f, 5.17f}, {7, 0.35f, 0.02f});
         b.material(Material::of(0xB4AC9C)).boxAt({0, 5.15f, 0}, {12.3f, 0.3f, 10.3f});
         for (const Face& f : sides(12, 10))
-            if (f.normal.z == 0.0f) windowGrid(b, f.normal * f.halfDepth, f.normal, f.width, 2.0f, 0, 1, 2, {1.6f, 1.4f}, pane);
+            if (f.normal.z == 0.0f) windowGrid(b, f.normal * f.halfDepth, f.normal, f.width, 2.0f, 0, 1, 2, {1.6f, 1.4f}, pane, far);
         break;
     }
     default: {   // brick block, 10 x 19 x 10
         b.material(Material::of(0x9E4B3A, 1.0f)).boxAt({0, 9.5f, 0}, {10, 19, 10});
         for (const Face& f : sides(10, 10)) {
-            windowGrid(b, f.normal * (f.halfDepth - 0.01f), f.normal, f.width, 2.2f, 3.0f, 6, 3, {1.5f, 1.9f},
-                       Material::of(0xEEEAE0));
-            windowGrid(b, f.normal * (f.halfDepth + 0.01f), f.normal, f.width, 2.2f, 3.0f, 6, 3, {1.2f, 1.6f}, pane);
+            if (!far)
+                windowGrid(b, f.normal * (f.halfDepth - 0.01f), f.normal, f.width, 2.2f, 3.0f, 6, 3, {1.5f, 1.9f},
+                           Material::of(0xEEEAE0));
+            windowGrid(b, f.normal * (f.halfDepth + 0.01f), f.normal, f.width, 2.2f, 3.0f, 6, 3, {1.2f, 1.6f}, pane, far);
         }
         b.material(Material::of(0x7A3A2C)).boxAt({0, 19.2f, 0}, {10.4f, 0.4f, 10.4f});
         b.material(Material::of(0x6E5A48));
@@ -209,7 +221,7 @@ Mesh building(const std::string& name, int style) {
     return b.build(name);
 }
 
-Mesh hospital(const std::string& name) {
+Mesh hospital(const std::string& name, bool far) {
     MeshBuilder b;
     const Material white = Material::of(0xF1F1EC, 1.0f);
     const Material red = Material::of(0xD22222).glowing(0.25f);
@@ -240,7 +252,8 @@ Mesh hospital(const std::string& name) {
     mirrored(b, {6.0f, 15.6f, 8.8f}, {0.2f, 2.0f, 0.2f});
     b.material(Material::of(0xFFFFFF)).boxAt({0, 16.6f, 9.0f}, {16.6f, 2.9f, 0.3f});
     b.material(Material::of(0xD22222).glowing(0.35f));
-    signText(b, "HOSPITAL", {0, 16.6f, 9.15f}, 0.32f, 0.1f);
+    if (far) b.boxAt({0, 16.6f, 9.2f}, {15.0f, 2.2f, 0.1f});
+    else signText(b, "HOSPITAL", {0, 16.6f, 9.15f}, 0.32f, 0.1f);
     return b.build(name);
 }
 

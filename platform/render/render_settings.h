@@ -33,8 +33,8 @@ struct QualityPreset {
     bool shadows = false;
     int shadowMapSize = 0;
     float shadowDistance = 0.0f;    // metres around the camera that shadows cover
-    float sizeFactor = 80.0f;       // small things are drawn up to this many times their radius away
-    float lodFactor = 10.0f;        // beyond this many times its radius a model is drawn coarse
+    float sizeFactor = 75.0f;       // small things are drawn up to this many times their radius away
+    float lodFactor = 9.0f;         // beyond this many times its radius a model is drawn coarse
 
     static QualityPreset forLevel(int level);
     static QualityPreset current();

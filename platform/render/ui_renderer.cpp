@@ -110,7 +110,12 @@ void UiRenderer::paint(UiPainter& p) {
             const Vec4 tint = button ? (button->interactable ? button->currentTint() : inherited) : inherited;
             paintImage(p, *image, e.rect, tint, e.scale);
         }
-        if (custom) custom->paintUi(p, e.rect, e.scale);
+        if (custom) {
+            // Its own picture (the minimap), kept inside its rectangle.
+            p.pushClip(e.rect);
+            custom->paintUi(p, e.rect, e.scale);
+            p.popClip();
+        }
         if (label) paintText(p, *label, e.rect, inherited, e.scale);
     }
     if (drawerSlot()) drawerSlot()(p);

@@ -4,8 +4,10 @@
 //
 // Images draw their colour (times their Button's tint for its state) as a plain rectangle or as
 // a built-in sprite (UiPainter::builtInSprites); Filled images draw the filled part only. Texts
-// use the game's fonts, wrapped to their rectangle. Everything under a button that is not
-// interactable is greyed with the button's disabled tint.
+// use the game's fonts, wrapped to their rectangle. A component that paints its own picture
+// (UiCustomPaint, the minimap) paints after the Image and before the text, clipped to the
+// object's rectangle. Everything under a button that is not interactable is greyed with the
+// button's disabled tint.
 #include <functional>
 #include <string>
 

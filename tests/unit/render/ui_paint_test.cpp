@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/render/font.h"
+#include "platform/render/ui_custom_paint.h"
 #include "platform/render/ui_renderer.h"
 #include "tests/unit/render/render_test_support.h"
 #include "tests/unit/ui/ui_test_support.h"
@@ -147,6 +148,31 @@ TEST_F(UiPaintTest, TextIsLaidOutInsideItsLabelAndTheOverlayComesLast) {
     EXPECT_TRUE(near(colorAt(p, 50, 10), {1, 0, 1, 1}));
     EXPECT_EQ(p.vertices().back().color[0], 255);
     EXPECT_EQ(p.vertices().back().color[1], 0);
+}
+
+// Paints a bar through its whole rectangle and well beyond (which must be clipped away).
+class BarPainter : public Component, public UiCustomPaint {
+    LL_COMPONENT(BarPainter)
+public:
+    static void reflect(TypeBuilder<BarPainter>&) {}
+    Rect seen;
+    void paintUi(UiPainter& p, const Rect& r, float) override {
+        seen = r;
+        p.rect({r.x - 50, r.y + r.height * 0.5f - 5, r.width + 100, 10}, {1, 1, 0, 1});
+    }
+};
+
+TEST_F(UiPaintTest, CustomPaintersPaintInsideTheirRectangle) {
+    TypeRegistry::instance().add<BarPainter>();
+    ASSERT_EQ(loadScene("ui_paint.json", kScene), "");
+    SceneObject star = at("/Canvas/Star");
+    auto* bar = star.addComponent<BarPainter>();
+    UiPainter p = painted();
+    EXPECT_EQ(bar->seen, *ui::screenRectOf(star));
+    EXPECT_TRUE(near(colorAt(p, 940, 160), {1, 1, 0, 1}));   // over the star
+    EXPECT_TRUE(near(colorAt(p, 880, 160), {0, 0, 0, 1}));   // cut off outside the rectangle
+    star.setActive(false);
+    EXPECT_TRUE(near(colorAt(painted(), 940, 160), {0, 0, 0, 1}));
 }
 
 TEST(Font, MeasuresWrapsAndDecodes) {
