@@ -102,7 +102,8 @@ private:
             {"key", &Runner::key},           {"pointer", &Runner::pointer}, {"call", &Runner::call},
             {"set", &Runner::set},           {"store", &Runner::store},     {"expect", &Runner::expect},
             {"clearlog", &Runner::clearlog}, {"dump", &Runner::dump},       {"echo", &Runner::echo},
-            {"screenshot", &Runner::screenshot},
+            {"screenshot", &Runner::screenshot}, {"activate", &Runner::activate},
+            {"deactivate", &Runner::deactivate},
         };
         auto it = handlers.find(name);
         if (it == handlers.end()) throw ScenarioError("unknown command '" + name + "'");
@@ -324,6 +325,16 @@ private:
     void dump(const Words& w) {
         arity(w, 0, 1, "dump [SELECTOR]");
         out_ << formatDump(w.empty() ? dumpWorld() : dumpObject(requireSelector(w[0].text))) << std::endl;
+    }
+
+    // A tester switching an object on or off by hand, as the scene's designer could.
+    void activate(const Words& w) {
+        arity(w, 1, 1, "activate SELECTOR");
+        resolveSelector(w[0].text).setActive(true);
+    }
+    void deactivate(const Words& w) {
+        arity(w, 1, 1, "deactivate SELECTOR");
+        resolveSelector(w[0].text).setActive(false);
     }
 
     void echo(const Words& w) {
