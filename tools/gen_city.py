@@ -801,7 +801,7 @@ def helicopter_rig(name, pos, yaw):
     base = "/PlayerHolder/" + name
     return obj(name, [
         box_collider((2.4, 2.2, 5.2), (0, 1.3, 0.6)),
-        {"type": "RigidBody", "mass": 2500, "drag": 0.6, "angularDrag": 3.0, "centerOfMass": [0, 1.2, 0]},
+        {"type": "RigidBody", "mass": 2500, "drag": 0.45, "angularDrag": 3.0, "centerOfMass": [0, 1.2, 0]},
         {"type": "HelicopterController", "HelicopterSound": base + "/Rotor", "ControlPanel": "/HelicopterAssets/KeyPanel",
          "HelicopterModel": base, "MainRotorController": base + "/MainRotor", "SubRotorController": base + "/TailRotor"},
         {"type": "PlayerCollisionDetector", "mGameManager": "/GameManager"},
