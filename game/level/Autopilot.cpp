@@ -72,13 +72,6 @@ float stickFeed(float v) {
     return std::copysign(Gamepad::kStickDeadZone + (1.0f - Gamepad::kStickDeadZone) * std::min(1.0f, std::fabs(v)), v);
 }
 
-SceneObject findPointerButton(const std::string& downMethod) {
-    for (PointerBindings* p : live<PointerBindings>(false))
-        for (const ButtonBinding& b : p->downBindings)
-            if (b.method == downMethod) return p->object();
-    return {};
-}
-
 // The way round at a dead end for a vehicle that needs `radius` metres to turn: swing right,
 // round to the left past the half circle, and right again into the lane back, which starts at
 // `to` (a few metres to the left of `from`). Points every metre or so, `from` excluded.
@@ -130,21 +123,51 @@ void Autopilot::reflect(TypeBuilder<Autopilot>& t) {
         .state("reason", &Autopilot::reason);
 }
 
-SceneObject Autopilot::currentGoal(Vec3& point) const {
-    for (CheckpointController* c : live<CheckpointController>(false))
-        if (Checkpoint* cp = c->CurrentCheckpoint.get())
-            if (cp->object().activeInHierarchy()) {
-                point = volumeCentre(cp->object());
-                return cp->object();
-            }
-    for (MidleVideoManager* m : live<MidleVideoManager>(false)) {
-        point = volumeCentre(m->object());
-        return m->object();
-    }
-    for (DestinationManager* d : live<DestinationManager>(false)) {
-        point = volumeCentre(d->object());
-        return d->object();
-    }
+void Autopilot::refreshLookups() {
+    lookupAge_ = 0.0f;
+    auto handles = [](auto list) {
+        std::vector<ComponentHandle> out;
+        for (auto* c : list) out.push_back(c->handle());
+        return out;
+    };
+    checkpointControllers_ = handles(live<CheckpointController>(true));
+    midTriggers_ = handles(live<MidleVideoManager>(true));
+    destinations_ = handles(live<DestinationManager>(true));
+    buttons_.clear();
+    for (PointerBindings* p : live<PointerBindings>(true))
+        for (const ButtonBinding& b : p->downBindings) buttons_.push_back({b.method, p->object()});
+}
+
+SceneObject Autopilot::button(const char* downMethod) {
+    for (const auto& [method, o] : buttons_)
+        if (method == downMethod && o) return o;
+    return {};
+}
+
+SceneObject Autopilot::currentGoal(Vec3& point) {
+    if (lookupAge_ > 1.0f) refreshLookups();
+    World& w = World::instance();
+    auto activeOf = [&w](ComponentHandle h) -> Component* {
+        Component* c = w.component(h);
+        return c && !c->isDestroyed() && c->isActiveAndEnabled() ? c : nullptr;
+    };
+    for (ComponentHandle h : checkpointControllers_)
+        if (auto* c = static_cast<CheckpointController*>(activeOf(h)))
+            if (Checkpoint* cp = c->CurrentCheckpoint.get())
+                if (cp->object().activeInHierarchy()) {
+                    point = volumeCentre(cp->object());
+                    return cp->object();
+                }
+    for (ComponentHandle h : midTriggers_)
+        if (Component* m = activeOf(h)) {
+            point = volumeCentre(m->object());
+            return m->object();
+        }
+    for (ComponentHandle h : destinations_)
+        if (Component* d = activeOf(h)) {
+            point = volumeCentre(d->object());
+            return d->object();
+        }
     return {};
 }
 
@@ -155,14 +178,17 @@ void Autopilot::release() {
     Gamepad::setAxis(GamepadAxis::RightTrigger, 0.0f);
     Gamepad::setAxis(GamepadAxis::LeftTrigger, 0.0f);
     Axes::clearStick(this);
-    if (upHeld_) ui::releaseButton(findPointerButton("OnPointerDownUpButton"));
-    if (downHeld_) ui::releaseButton(findPointerButton("OnPointerDownDownButton"));
+    if (upHeld_) ui::releaseButton(button("OnPointerDownUpButton"));
+    if (downHeld_) ui::releaseButton(button("OnPointerDownDownButton"));
     upHeld_ = downHeld_ = false;
 }
 
 void Autopilot::update() {
-    const SceneObject vehicle = World::instance().findWithTag("Player");
     const float dt = Time::unscaledDeltaTime();
+    lookupAge_ += dt;
+    if (!vehicle_ || !vehicle_.activeInHierarchy() || !vehicle_.compareTag("Player"))
+        vehicle_ = World::instance().findWithTag("Player");
+    const SceneObject vehicle = vehicle_;
     if (!vehicle) {
         release();
         return;
@@ -179,7 +205,8 @@ bool Autopilot::plan(SceneObject vehicle, const Vec3& goal) {
     stops_.clear();
     cursor_ = 0;
     ++replans;
-    RoadNetwork* net = findObjectOfType<RoadNetwork>(true);
+    if (!network_) network_ = findObjectOfType<RoadNetwork>(true);
+    RoadNetwork* net = network_.get();
     const Vec3 from = vehicle.position();
     auto straightTo = [&](const Vec3& to) {
         const float len = glm::length(flat(to - from));
@@ -349,13 +376,15 @@ void Autopilot::drive(SceneObject vehicle, float dt) {
             why = reason;
         }
     };
-    if (const TrafficSpawner* traffic = findObjectOfType<TrafficSpawner>()) {
+    if (!traffic_) traffic_ = findObjectOfType<TrafficSpawner>(true);
+    if (!network_) network_ = findObjectOfType<RoadNetwork>(true);
+    if (const TrafficSpawner* traffic = traffic_.get(); traffic && traffic->isActiveAndEnabled()) {
         struct Thing { Vec3 p; float clearance, half; std::string name; };
         std::vector<Thing> things;
         for (const auto& c : traffic->cars()) things.push_back({c.object.position(), 3.0f, 2.3f, c.object.name()});
         // People count once they are on the carriageway (a crossing, or stepping off the kerb);
         // those on the pavement beside the path are passed.
-        RoadNetwork* net = findObjectOfType<RoadNetwork>(true);
+        RoadNetwork* net = network_.get();
         for (SceneObject p : traffic->pedestrians()) {
             float off = 0.0f;
             if (net) net->nearestLane(p.position(), Vec3(0.0f), nullptr, &off);
@@ -476,8 +505,8 @@ void Autopilot::fly(SceneObject vehicle, float) {
     const float force = heli->EngineForce();
     const bool up = force < wantForce - 0.05f;
     const bool down = force > wantForce + 0.05f;
-    const SceneObject upButton = findPointerButton("OnPointerDownUpButton");
-    const SceneObject downButton = findPointerButton("OnPointerDownDownButton");
+    const SceneObject upButton = button("OnPointerDownUpButton");
+    const SceneObject downButton = button("OnPointerDownDownButton");
     // The buttons let go by themselves when their panel is hidden (a cutscene): press again then.
     const HeliControlsMobile* buttons = HeliControlsMobile::instance.get();
     const bool upNow = buttons && buttons->isUpButton, downNow = buttons && buttons->isDownButton;
@@ -513,8 +542,8 @@ void Autopilot::fly(SceneObject vehicle, float) {
             stickY = groundSpeed < wantSpeed ? 1.0f : 0.0f;
         }
     }
-    const SceneObject leftButton = findPointerButton("OnPointerDownLeftButton");
-    const SceneObject rightButton = findPointerButton("OnPointerDownRightButton");
+    const SceneObject leftButton = button("OnPointerDownLeftButton");
+    const SceneObject rightButton = button("OnPointerDownRightButton");
     const bool leftNow = buttons && buttons->isLeftTiltButton, rightNow = buttons && buttons->isRightTiltButton;
     if (left != leftNow) {
         ui::releaseButton(leftButton);
@@ -555,7 +584,7 @@ int runAutoplay(int level) {
     ui::tap(start);
     SceneObject driver = World::instance().createObject("Autopilot");
     driver.addComponent<Autopilot>();
-    GameManager* gm = findObjectOfType<GameManager>();
+    Ref<GameManager> gm = findObjectOfType<GameManager>();
     double played = 0.0;
     const double cap = limit + 60.0;
     bool failed = false, timedOut = false;
@@ -579,7 +608,7 @@ int runAutoplay(int level) {
                             Gamepad::axis(GamepadAxis::RightTrigger), Gamepad::axis(GamepadAxis::LeftTrigger));
             }
         }
-        gm = findObjectOfType<GameManager>();
+        if (!gm) gm = findObjectOfType<GameManager>();
         if (!gm) break;
         if (gm->isPlayerReached) break;
         if (gm->levelFailedMenu && gm->levelFailedMenu.activeInHierarchy()) {

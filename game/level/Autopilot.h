@@ -17,10 +17,13 @@
 #include <vector>
 
 #include "platform/core/reflection.h"
+#include "platform/traffic/road_network.h"
+#include "platform/traffic/traffic_spawner.h"
 
 namespace ll {
 
 class RoadNetwork;
+class TrafficSpawner;
 
 class Autopilot : public Component {
     LL_COMPONENT(Autopilot)
@@ -43,7 +46,7 @@ public:
     void onDisable() override;
 
     // The point the vehicle must reach next and the object there; none when the level shows no goal.
-    SceneObject currentGoal(Vec3& point) const;
+    SceneObject currentGoal(Vec3& point);
 
 private:
     struct PathPoint {
@@ -59,6 +62,9 @@ private:
     void fly(SceneObject vehicle, float dt);
     bool plan(SceneObject vehicle, const Vec3& goal);
     void release();
+    // The scene's goals, buttons and helpers, looked up once a second rather than every frame.
+    void refreshLookups();
+    SceneObject button(const char* downMethod);
 
     std::vector<PathPoint> path_;
     std::vector<StopLine> stops_;
@@ -71,6 +77,12 @@ private:
     float blockedFor_ = 0.0f;   // standing behind a traffic car
     float creepFor_ = 0.0f;     // edging past it
     float lastStickY_ = 0.0f;
+    float lookupAge_ = 1e9f;
+    std::vector<ComponentHandle> checkpointControllers_, midTriggers_, destinations_;
+    std::vector<std::pair<std::string, SceneObject>> buttons_;
+    SceneObject vehicle_;
+    Ref<TrafficSpawner> traffic_;
+    Ref<RoadNetwork> network_;
     bool upHeld_ = false;
     bool downHeld_ = false;
 };
