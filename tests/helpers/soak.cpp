@@ -89,6 +89,15 @@ size_t residentBytes() {
 double mb(size_t bytes) { return static_cast<double>(bytes) / (1024.0 * 1024.0); }
 
 std::vector<Sample> g_samples;
+int g_printEvery = 100;   // the curve: a line every so many cycles, and the last
+int g_lastCycle = 0;
+
+void printSample(const Sample& s) {
+    std::printf("cycle %5d: rss %7.1f MB  heap %7.1f MB  objects %5zu  components %5zu  delayed calls %3zu  routines %3zu"
+                "  ads on screen %zu+%zu\n",
+                s.cycle, mb(s.rssBytes), mb(s.heapBytes), s.objects, s.components, s.delayedCalls, s.routines, s.banners,
+                s.fullScreenAds);
+}
 
 #if defined(__SANITIZE_ADDRESS__)
 constexpr bool kMemoryJudged = false;
@@ -174,6 +183,10 @@ void soakCommand(const ll::scenario::Args& args) {
     malloc_trim(0);
     s.heapBytes = heapInUse();
     s.rssBytes = residentBytes();
+    if (s.cycle % g_printEvery == 0 || s.cycle == g_lastCycle) {
+        printSample(s);
+        std::fflush(stdout);
+    }
     g_samples.push_back(std::move(s));
 }
 
@@ -328,16 +341,10 @@ bool parseArgs(int argc, char** argv, SoakPlan& plan) {
     return true;
 }
 
-void printSample(const Sample& s) {
-    std::printf("cycle %5d: rss %7.1f MB  heap %7.1f MB  objects %5zu  components %5zu  delayed calls %3zu  routines %3zu"
-                "  ads on screen %zu+%zu\n",
-                s.cycle, mb(s.rssBytes), mb(s.heapBytes), s.objects, s.components, s.delayedCalls, s.routines, s.banners,
-                s.fullScreenAds);
-}
 
 // The checks over the whole run; prints each fault, returns whether there was none.
 bool judge(const SoakPlan& plan) {
-    const int cycles = plan.cycles, every = plan.every;
+    const int cycles = plan.cycles;
     const double heapKb = plan.heapKb, rssKb = plan.rssKb;
     bool ok = true;
     const Sample& first = g_samples.front();
@@ -356,7 +363,6 @@ bool judge(const SoakPlan& plan) {
                       {"full-screen ads on screen", &Sample::fullScreenAds}};
     int inconsistent = 0;
     for (const Sample& s : g_samples) {
-        if (s.cycle == 0 || s.cycle == cycles || s.cycle % every == 0) printSample(s);
         if (!s.consistent && inconsistent++ == 0)
             std::printf("cycle %d: the world is inconsistent:\n%s", s.cycle, s.inconsistency.c_str());
         for (Drift& d : drifts) {
@@ -421,6 +427,8 @@ int main(int argc, char** argv) {
     SoakPlan plan;
     if (!parseArgs(argc, argv, plan)) return 2;
     const int cycles = plan.cycles;
+    g_printEvery = plan.every;
+    g_lastCycle = plan.cycles;
 
     ll::Log::setEcho(false);
     ll::registerPlatformTypes();
@@ -463,8 +471,6 @@ int main(int argc, char** argv) {
     if (status != 0 || g_samples.size() != static_cast<size_t>(cycles) + 1) {
         std::printf("soak: the flow broke after %zu of %d cycles:\n%s", g_samples.empty() ? 0 : g_samples.size() - 1,
                     cycles, report.str().c_str());
-        for (const Sample& s : g_samples)
-            if (s.cycle % plan.every == 0) printSample(s);
         ll::SceneManager::shutdown();
         ll::World::instance().reset();
         ll::Audio::shutdown();
