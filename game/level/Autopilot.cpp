@@ -386,6 +386,7 @@ void Autopilot::drive(SceneObject vehicle, float dt) {
         // those on the pavement beside the path are passed.
         RoadNetwork* net = network_.get();
         for (SceneObject p : traffic->pedestrians()) {
+            if (glm::length(flat(p.position() - pos)) > 60.0f) continue;
             float off = 0.0f;
             if (net) net->nearestLane(p.position(), Vec3(0.0f), nullptr, &off);
             if (!net || off < 2.6f) things.push_back({p.position(), 3.0f, 0.3f, p.name()});

@@ -565,6 +565,7 @@ void TrafficSpawner::stepWalker(Walker& w, float dt) {
     for (const Car& c : cars_) {
         if (!c.placed) continue;
         const Vec3 d = flat(c.position - w.position);
+        if (glm::dot(d, d) > 64.0f) continue;   // nothing within 8 m
         const float along = glm::dot(d, w.heading);
         const float lateral = std::fabs(glm::dot(d, rightOf(w.heading)));
         // The car's extent across the walker's path, from its own heading.
@@ -577,7 +578,7 @@ void TrafficSpawner::stepWalker(Walker& w, float dt) {
             break;
         }
     }
-    if (!blocked && player_ && player_.activeInHierarchy()) {
+    if (!blocked && player_ && player_.activeInHierarchy() && flatDistance(player_.position(), w.position) < 14.0f) {
         const Vec3 from3 = w.position + Vec3(0.0f, 1.0f, 0.0f);
         RigidBody* self = componentAlive(w.bodyHandle, w.body) ? w.body : nullptr;
         const RaycastHit hit = Physics::raycast(from3, from3 + w.heading * 1.6f, self);
