@@ -15,9 +15,18 @@ struct Running {
     TimedRoutine::Handle handle;
 };
 
+struct RoutineList {
+    std::vector<Running> items;
+    // Routines still waiting when the process ends are freed with it.
+    ~RoutineList() {
+        for (Running& r : items)
+            if (r.handle) r.handle.destroy();
+    }
+};
+
 std::vector<Running>& routineList() {
-    static std::vector<Running> r;
-    return r;
+    static RoutineList r;
+    return r.items;
 }
 
 // The routine being resumed right now. Stopping it from inside itself (its owner's
