@@ -385,13 +385,25 @@ def ground_objects():
     # The cliffs north of the lake: a plateau no road reaches, boulders at its foot.
     x0, x1, z0, z1, h = CLIFF
     cx, cz = (x0 + x1) / 2, (z0 + z1) / 2
-    out.append(obj("Cliffs", [mesh("box", ROCK), box_collider((1, 1, 1))], pos=(cx, h / 2, cz), scale=(x1 - x0, h, z1 - z0)))
+    # The plateau, and its face towards the lake in uneven slabs so that it reads as rock.
+    cliff = [obj("Core", [mesh("box", ROCK), box_collider((1, 1, 1))], pos=(cx, h / 2, cz), scale=(x1 - x0, h, z1 - z0))]
+    rng = random.Random(21)
+    k, x = 0, x0
+    while x < x1 - 0.1:
+        w = min(rng.uniform(18, 34), x1 - x)
+        hh = h + rng.uniform(-5.0, 2.5)
+        depth = rng.uniform(4, 9)
+        cliff.append(obj("Face%d" % k, [mesh("box", (0.45 + rng.uniform(-0.05, 0.05), 0.42, 0.38, 1))],
+                         pos=(x + w / 2, hh / 2, z0 + depth / 2 - rng.uniform(1.5, 3.0)), scale=(w + 0.5, hh, depth)))
+        x += w
+        k += 1
+    out.append(obj("Cliffs", [], cliff))
     boulders = [obj("Turf", [mesh("box", HILL, shadows=False)], pos=(cx, h + 0.05, cz), scale=(x1 - x0 - 1, 0.1, z1 - z0 - 1))]
     for i in range(12):
         boulders.append(obj("Boulder%d" % i, [mesh("rock", ROCK)], pos=(x0 + 14 + i * 24 + (i % 3) * 3, 0, z0 - 3 - (i % 2)),
                             scale=(6 + i % 3, 5 + i % 4, 5)))
     for i in range(8):
-        boulders.append(obj("CliffPine%d" % i, [mesh("tree_pine")], pos=(x0 + 20 + i * 36, h, z1 - 12 - (i % 3) * 6)))
+        boulders.append(obj("CliffPine%d" % i, [mesh("tree_pine")], pos=(x0 + 20 + i * 36, h + 3.5, z1 - 12 - (i % 3) * 6)))
     out.append(obj("CliffTop", [], boulders))
     # The island in the lake.
     ix, iz, hs = ISLAND
@@ -463,6 +475,11 @@ def hill_objects(n):
     # (It begins where the last ramp ends, so the ramp meets its edge flush.)
     out.append(obj("HillPlateau", [mesh("box", HILL), box_collider((1, 1, 1))],
                    pos=(top[0], top[1] / 2, top[2] - HILL_PAD + 26), scale=(64, top[1], 52)))
+    for i in range(6):
+        out.append(obj("HillTopRock%d" % i, [mesh("rock", ROCK)], pos=(top[0] - 28 + i * 11, top[1], top[2] + 36 + (i % 2) * 3),
+                       scale=(2.5, 2, 2.5)))
+        out.append(obj("HillTopFence%d" % i, [mesh("fence")], pos=(top[0] - 31, top[1], top[2] - 6 + i * 8),
+                       rot=(0, 90, 0), scale=(0.8, 1, 1)))
     # Trees on the slopes.
     rng = random.Random(11)
     for i in range(18):
@@ -542,12 +559,12 @@ def city_blocks():
     # North row: old town (west), the park, downtown (east).
     out += perimeter_row("OldTownHouse", 0, 3, ["building_house", "building_brick", "building_house"], rng,
                          skip=[(-135, 172)])
-    out += perimeter_row("OldTownNorth", 1, 3, ["building_brick", "building_house", "building_shop"], rng)
+    out += perimeter_row("OldTownNorth", 1, 3, ["building_shop", "building_brick", "building_shop"], rng, depth=7.0)
     out += park_block()
     out.append(plaza("DowntownPlaza", 3, 3))
     out += perimeter_row("Tower", 3, 3, ["building_tall", "building_tall", "building"], rng, depth=9.0, spacing=24.0)
     # Second row: old town, the market, flats, downtown.
-    out += perimeter_row("OldTown", 0, 2, ["building_brick", "building_house"], rng)
+    out += perimeter_row("MarketWest", 0, 2, ["building_shop", "building_shop", "building_brick"], rng, depth=7.0)
     out.append(plaza("MarketSquare", 1, 2))
     out += perimeter_row("MarketShop", 1, 2, ["building_shop", "building_shop", "building"], rng, depth=7.0)
     out += perimeter_row("Flats", 2, 2, ["building", "building_brick"], rng)
@@ -874,7 +891,7 @@ def level_props(level, net):
     kids.append(obj("AccidentMarker", [{"type": "MinimapMarker", "kind": "goal", "color": [1.0, 0.25, 0.2, 1],
                                         "size": [9, 9], "order": 5}],
                     [obj("Ring", [mesh("marker", (1.0, 0.3, 0.2, 1), emission=0.8, shadows=False)],
-                         scale=(5, 5, 5) if not air else (9, 9, 9))] + patients,
+                         scale=(1.5, 1.5, 1.5) if not air else (3, 3, 3))] + patients,
                     pos=site))
     # The mid-level trigger and its two shots.
     trig_size = (14, 8, 14) if not air else (18, 60, 18)
@@ -891,8 +908,11 @@ def level_props(level, net):
                "CarryPatient": base + "/RescueScene/CarryPatient", "DrvCarCamera": "/CarCamera",
                "Accident": base + "/Accident", "previousDestination": base + "/AccidentMarker",
                "nextDestination": base + "/Destination", "trafficSpwaner": "/TrafficSpawner"}
-    go_cam = add(site, (-10, 4 if not air else 6, -10))
-    carry_cam = add(site, (12, 3 if not air else 5, 8))
+    # Cameras over the street the site is on (never inside a building), or round the landing spot.
+    (ux, uz), (rx, rz) = street_frame(net, site) if not air else ((0.0, 1.0), (1.0, 0.0))
+    along = lambda d, side, up: (site[0] + ux * d + rx * side, site[1] + up, site[2] + uz * d + rz * side)
+    go_cam = along(16, 3, 3.5) if not air else add(site, (-10, 6, -10))
+    carry_cam = along(-13, -2, 3.0) if not air else add(site, (12, 5, 8))
     kids.append(obj("RescueScene", [seq], [
         shot("GoTowardsPatient", go_cam, L["look"], children=crew("Crew", site, L["look"], 0)),
         shot("CarryPatient", carry_cam, crew_at, children=crew("Stretcher", site, crew_at, 1)),
@@ -917,13 +937,14 @@ def level_props(level, net):
                                      {"type": "MinimapMarker", "kind": "goal", "color": [0.2, 0.9, 0.35, 1],
                                       "size": [10, 10], "order": 6}],
                     [dcam, obj("Glow", [mesh("marker", (0.2, 1.0, 0.4, 1), emission=0.8, shadows=False)],
-                               pos=(0, -dsize[1] / 2 + 0.1 if not air else -dsize[1] / 2 + 0.2, 0), scale=(6, 6, 6))],
+                               pos=(0, -dsize[1] / 2 + 0.1 if not air else -dsize[1] / 2 + 0.2, 0),
+                               scale=(1.8, 1.8, 1.8) if not air else (2, 2, 2))],
                     pos=dpos, active=False))
     # The intro: the place of the accident, then the way there, then a beacon that stays on.
     spawn, syaw = SPAWNS[level]
     beacon = obj("Beacon", [mesh("marker", (1.0, 0.55, 0.1, 1), emission=1.0, shadows=False)],
-                 pos=(site[0], site[1] + 0.2, site[2]), scale=(2.5, 2.5, 2.5), active=False)
-    v1_from = add(L["look"], (22, 12 if not air else 20, -22))
+                 pos=(site[0], site[1] + 0.2, site[2]), scale=(1.2, 2.5, 1.2), active=False)
+    v1_from = along(-30, 5, 10) if not air else add(L["look"], (22, 20, -22))
     v2_from = add(spawn, (0, 60 if air else 45, -50))
     v2_to = ((spawn[0] + site[0]) / 2, 0, (spawn[2] + site[2]) / 2)
     if air:
@@ -949,7 +970,7 @@ def level_props(level, net):
                                                   {"type": "MinimapMarker", "kind": "goal", "color": [0.2, 0.75, 1.0, 1],
                                                    "size": [7, 7], "order": 4}],
                              [obj("Ring", [mesh("marker", (0.25, 0.7, 1.0, 1), emission=0.9, shadows=False)],
-                                  scale=(4, 4, 4))], pos=p))
+                                  scale=(1.5, 1.5, 1.5))], pos=p))
         kids.append(obj("Route", [{"type": "CheckpointController",
                                    "CheckpointsList": [base + "/Route/Gate%d" % (i + 1) for i in range(len(cps))],
                                    "Arrow": base + "/RouteArrow"}], gates))
@@ -961,6 +982,21 @@ def level_props(level, net):
                 scale=(0.9, 1.8, 0.9)),
         ], pos=add(spawn, (0, 5.2, 0))))
     return kids
+
+
+def street_frame(net, site):
+    """The direction of the street nearest to `site` and its right-hand side, in the ground plane."""
+    best = None
+    for a, b in net.roads:
+        pa, pb = net.nodes[a], net.nodes[b]
+        dx, dz = pb[0] - pa[0], pb[2] - pa[2]
+        l2 = dx * dx + dz * dz
+        t = max(0.0, min(1.0, ((site[0] - pa[0]) * dx + (site[2] - pa[2]) * dz) / l2))
+        d = math.hypot(site[0] - (pa[0] + dx * t), site[2] - (pa[2] + dz * t))
+        if best is None or d < best[0]:
+            best = (d, norm2(dx, dz))
+    ux, uz = best[1]
+    return (ux, uz), (uz, -ux)
 
 
 def crew(name, site, look, shot_index):
