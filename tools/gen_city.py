@@ -10,7 +10,9 @@ junctions every 90 m at x, z in {-180, -90, 0, 90, 180}; the river runs north-so
 x = 240 and 270 with two bridges; the east side holds the factory and the hill road; the lake lies
 north-west with an island and the cliffs beyond it.
 """
+import json
 import math
+import os
 import random
 
 # ----------------------------------------------------------------------------------------------
@@ -94,7 +96,7 @@ def camera(depth=5, fov=55.0, far=900.0, clear=(0.45, 0.62, 0.82, 1.0)):
     return {"type": "Camera", "depth": depth, "fieldOfView": fov, "farClip": far, "clearColor": list(clear)}
 
 
-def shot(name, frm, to, depth=5, fov=50.0, children=None, active=False):
+def shot(name, frm, to, depth=20, fov=50.0, children=None, active=False):
     """A shot of a cutscene: a camera at `frm` looking at `to`, with the figures it shows. The shot
     object sits at its parent's origin, so the figures keep the places they are given."""
     cam = obj("Camera", [camera(depth, fov)], pos=frm, rot=look_rotation(frm, to))
@@ -447,12 +449,22 @@ def hill_objects(n):
         rx, rz = uz, -ux
         w = 11.0
         verts = []
-        for p in (pa, pb):
-            for s in (-1, 1):
-                verts.append([p[0] + rx * w / 2 * s, 0.0, p[2] + rz * w / 2 * s])
-                verts.append([p[0] + rx * w / 2 * s, p[1], p[2] + rz * w / 2 * s])
-        # 0 a-left-bottom 1 a-left-top 2 a-right-bottom 3 a-right-top, 4..7 the same at b.
-        tris = [1, 3, 7, 1, 7, 5, 0, 4, 6, 0, 6, 2, 0, 1, 5, 0, 5, 4, 2, 6, 7, 2, 7, 3, 0, 2, 3, 0, 3, 1, 4, 5, 7, 4, 7, 6]
+        # The slope, with a flat run of 4 m at each end's height into the pad beyond, so that the
+        # road meets the round pads with no step or gap.
+        ends = [(pa[0] - ux * 4, pa[1], pa[2] - uz * 4), pa, pb, (pb[0] + ux * 4, pb[1], pb[2] + uz * 4)]
+        for p in ends:
+            for sgn in (-1, 1):
+                verts.append([p[0] + rx * w / 2 * sgn, 0.0, p[2] + rz * w / 2 * sgn])
+                verts.append([p[0] + rx * w / 2 * sgn, p[1], p[2] + rz * w / 2 * sgn])
+        # Per section k (0..3): 4k left-bottom, 4k+1 left-top, 4k+2 right-bottom, 4k+3 right-top.
+        tris = []
+        for k in range(3):
+            a0, b0 = 4 * k, 4 * (k + 1)
+            tris += [a0 + 1, a0 + 3, b0 + 3, a0 + 1, b0 + 3, b0 + 1,   # top
+                     a0, b0, b0 + 2, a0, b0 + 2, a0 + 2,               # bottom
+                     a0, a0 + 1, b0 + 1, a0, b0 + 1, b0,               # left side
+                     a0 + 2, b0 + 2, b0 + 3, a0 + 2, b0 + 3, a0 + 3]   # right side
+        tris += [0, 2, 3, 0, 3, 1, 12, 13, 15, 12, 15, 14]              # the two ends
         length = math.hypot(pb[0] - pa[0], pb[2] - pa[2])
         mid = ((pa[0] + pb[0]) / 2, (pa[2] + pb[2]) / 2)
         yaw = yaw_of(ux, uz)
@@ -466,10 +478,21 @@ def hill_objects(n):
                         rot=(0, (yaw + 180) % 360, 0), scale=(w, hi - lo, length)))
         out.append(obj("HillRamp%d" % k, [{"type": "MeshCollider", "vertices": verts, "indices": tris}], kids))
         k += 1
+    # Round pads at the bends (within the ramps' ends whichever way they come in).
     for nm in ("HillBend1", "HillBend2"):
         p = n.nodes[n.names[nm]]
-        out.append(obj(nm + "Pad", [mesh("box", HILL), box_collider((1, 1, 1))], pos=(p[0], p[1] / 2, p[2]),
-                       scale=(HILL_PAD * 2 + 2, p[1], HILL_PAD * 2 + 2)))
+        r = HILL_PAD - 0.5
+        ring = [(math.cos(math.radians(22.5 + 45 * i)) * r, math.sin(math.radians(22.5 + 45 * i)) * r) for i in range(8)]
+        verts = [[x, 0.0, z] for x, z in ring] + [[x, p[1], z] for x, z in ring]
+        tris = []
+        for i in range(8):
+            j2 = (i + 1) % 8
+            tris += [i, j2, 8 + j2, i, 8 + j2, 8 + i]
+        for i in range(1, 7):
+            tris += [8, 8 + i, 8 + i + 1, 0, i + 1, i]
+        out.append(obj(nm + "Pad", [{"type": "MeshCollider", "vertices": verts, "indices": tris}], [
+            obj("Ground", [mesh("cylinder", HILL)], pos=(0, p[1] / 2, 0), scale=(2 * r, p[1], 2 * r)),
+        ], pos=(p[0], 0, p[2])))
     top = n.nodes[n.names["HillTop"]]
     # The road ends in the middle of the hill top: room to turn round.
     # (It begins where the last ramp ends, so the ramp meets its edge flush.)
@@ -750,86 +773,44 @@ def pole_place(jx, jz, dx, dz):
 
 
 # ----------------------------------------------------------------------------------------------
-# The three vehicle rigs
+# The three vehicle rigs, the chase camera, the driving controls and the helicopter's objects:
+# the driving package's prefabs (content/prefabs, see its README), with what the level adds.
 
-TRUCK_WHEELS = [(-1.06, 0.5, 2.45), (1.06, 0.5, 2.45), (-1.06, 0.5, -2.45), (1.06, 0.5, -2.45)]
-AMBULANCE_WHEELS = [(-0.92, 0.42, 1.9), (0.92, 0.42, 1.9), (-0.92, 0.42, -1.9), (0.92, 0.42, -1.9)]
-
-
-def wheel_objects(positions, radius, mesh_name):
-    out = []
-    names = ["WheelFrontLeft", "WheelFrontRight", "WheelRearLeft", "WheelRearRight"]
-    for i, (p, nm) in enumerate(zip(positions, names)):
-        out.append(obj(nm, [mesh(mesh_name), {"type": "VehicleWheel", "radius": radius, "steer": i < 2,
-                                              "drive": i >= 2, "handbrake": i >= 2}], pos=p))
-    return out
+PREFABS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "content", "prefabs")
 
 
-def mounted_cameras(front_z, height):
-    return [
-        obj("LeftCamera", [camera(-1, 60.0)], pos=(-2.4, height, -1.0), rot=(8, 20, 0), tag="Camera1"),
-        obj("RightCamera", [camera(-1, 60.0)], pos=(2.4, height, -1.0), rot=(8, 340, 0), tag="Camera2"),
-        obj("FrontCamera", [camera(-1, 70.0)], pos=(0, height - 0.4, front_z), rot=(4, 0, 0), tag="Camera3"),
-    ]
+def prefab(name):
+    with open(os.path.join(PREFABS, name + ".json")) as f:
+        return json.load(f)["objects"]
 
 
-def road_rig(name, kind, pos, yaw, active=False):
-    gm = {"mGameManager": "/GameManager"}
-    if kind == "truck":
-        bodies = [
-            obj("TruckP1", [mesh("truck_p1_body")], active=False),
-            obj("TruckP3", [mesh("truck_p3_body")], active=False),
-            obj("TruckP4", [mesh("truck_p4_body")], active=False),
-        ]
-        wheels = wheel_objects(TRUCK_WHEELS, 0.5, "wheel_truck")
-        colliders = [box_collider((2.4, 1.6, 8.0), (0, 1.5, 0))]
-        body = {"type": "RigidBody", "mass": 6000, "centerOfMass": [0, 0.9, 0], "angularDrag": 0.1}
-        controller = {"type": "VehicleController", "mass": 6000, "maxMotorTorque": 16000, "maxRpm": 6500,
-                      "gearRatio": 12, "engineSound": "/PlayerHolder/%s/Engine" % name}
-        extra = [{"type": "TruckSwitchManager", "p1": "/PlayerHolder/%s/TruckP1" % name,
-                  "p3": "/PlayerHolder/%s/TruckP3" % name, "p4": "/PlayerHolder/%s/TruckP4" % name,
-                  "CarCam": "/CarCamera", "btn6x": "/Canvas/VehiclePanel/PowerButton",
-                  "btn4x": "/Canvas/VehiclePanel/PowerOnButton", "streeing": "/Canvas/VehiclePanel/WheelSchemeButton",
-                  "btns": "/Canvas/VehiclePanel/ButtonsSchemeButton", "tlit": "/Canvas/VehiclePanel/TiltSchemeButton",
-                  "mVehicle": "/PlayerHolder/%s" % name}]
-        cams = mounted_cameras(4.3, 3.2)
-        siren = []
-    else:
-        bodies = [obj("AmbulanceBody", [mesh("ambulance_body", flashing=True)])]
-        wheels = wheel_objects(AMBULANCE_WHEELS, 0.42, "wheel_van")
-        colliders = [box_collider((2.2, 1.9, 6.2), (0, 1.6, 0))]
-        body = {"type": "RigidBody", "mass": 3500, "centerOfMass": [0, 0.8, 0], "angularDrag": 0.1}
-        controller = {"type": "VehicleController", "mass": 3500, "maxMotorTorque": 10000, "maxRpm": 7000,
-                      "gearRatio": 11, "brakeTorque": 4500, "suspensionStiffness": 90000,
-                      "suspensionCompressionDamping": 9000, "suspensionReboundDamping": 12000,
-                      "engineSound": "/PlayerHolder/%s/Engine" % name}
-        extra = []
-        cams = mounted_cameras(3.4, 2.9)
-        siren = [obj("Siren", [{"type": "AudioSource", "clip": "siren", "loop": True, "playOnAwake": True, "volume": 0.35}])]
-    kids = bodies + wheels + cams + [
-        obj("Engine", [{"type": "AudioSource", "clip": "engine", "loop": True, "playOnAwake": True, "volume": 0.6}]),
-        obj("ArrowAnchor", [], pos=(0, 5.2, 1.0)),
-    ] + siren
-    comps = colliders + [body, controller, {"type": "PlayerCollisionDetector", **gm}] + extra
-    return obj(name, comps, kids, pos=pos, rot=(0, yaw, 0), tag="Player", active=active)
+def rigs():
+    truck, = prefab("truck_rig")
+    ambulance, = prefab("ambulance_rig")
+    heli, = prefab("helicopter_rig")
+    for rig, (p, yaw) in ((truck, SPAWNS[0]), (ambulance, SPAWNS[6]), (heli, SPAWNS[2])):
+        rig["position"] = list(p)
+        rig["rotation"] = [0, yaw, 0]
+        rig["tag"] = "Player"
+        rig["active"] = False
+        # Water and people end the level.
+        rig["components"].append({"type": "PlayerCollisionDetector", "mGameManager": "/GameManager"})
+    # The route pointer of the checkpoint levels rides above the truck's cab.
+    truck["children"].append(obj("ArrowAnchor", [], pos=(0, 5.2, 1.0)))
+    # The ambulance's siren.
+    ambulance["children"].append(obj("Siren", [{"type": "AudioSource", "clip": "siren", "loop": True,
+                                                "playOnAwake": True, "volume": 0.35}]))
+    return [truck, ambulance, heli]
 
 
-def helicopter_rig(name, pos, yaw):
-    base = "/PlayerHolder/" + name
-    return obj(name, [
-        box_collider((2.4, 2.2, 5.2), (0, 1.3, 0.6)),
-        {"type": "RigidBody", "mass": 2500, "drag": 0.45, "angularDrag": 3.0, "centerOfMass": [0, 1.2, 0]},
-        {"type": "HelicopterController", "HelicopterSound": base + "/Rotor", "ControlPanel": "/HelicopterAssets/KeyPanel",
-         "HelicopterModel": base, "MainRotorController": base + "/MainRotor", "SubRotorController": base + "/TailRotor"},
-        {"type": "PlayerCollisionDetector", "mGameManager": "/GameManager"},
-    ], [
-        obj("Body", [mesh("helicopter")]),
-        obj("TailBoom", [box_collider((0.7, 0.9, 5.0), (0, 2.0, -4.2))]),
-        obj("MainRotor", [mesh("rotor_main"), {"type": "HeliRotorController", "RotateAxis": "Y"}], pos=(0, 3.0, 0.3)),
-        obj("TailRotor", [mesh("rotor_tail"), {"type": "HeliRotorController", "RotateAxis": "X"}], pos=(0.32, 2.05, -6.35)),
-        obj("Rotor", [{"type": "AudioSource", "clip": "helicopter", "loop": True, "playOnAwake": True, "volume": 0.6}]),
-        obj("CameraAnchor", [], pos=(0, 7.0, -17.0)),
-    ], pos=pos, rot=(0, yaw, 0), tag="Player", active=False)
+def vehicle_roots():
+    roots = prefab("driving_rig") + prefab("helicopter_asset")
+    heli_asset = find(roots, "HelicopterAsset")
+    controls = find(heli_asset["children"], "HeliControls")
+    controls.setdefault("children", []).append(
+        obj("FlightHint", [ui_rect((0.5, 0), (0.5, 0), (0, 40), (700, 40)),
+                           ui_label("Hold UP to lift off, push the stick to fly", 22)]))
+    return roots
 
 
 # ----------------------------------------------------------------------------------------------
@@ -838,16 +819,16 @@ def helicopter_rig(name, pos, yaw):
 # Where each level's vehicle starts: trucks in front of the fire station, the ambulance in front
 # of the hospital, the helicopter on the hospital's roof pad. (position, yaw)
 SPAWNS = [
-    ((-62, 0.35, -2), 90),     # 0 truck
-    ((-58, 0.35, -2), 90),     # 1 truck
-    ((45, 14.25, -25), 0),     # 2 helicopter
-    ((-62, 0.35, -2), 90),     # 3 truck
-    ((45, 14.25, -25), 0),     # 4 helicopter
-    ((-66, 0.35, -2), 90),     # 5 truck
-    ((18, 0.35, -2), 90),      # 6 ambulance
-    ((-62, 0.35, -2), 90),     # 7 truck
-    ((-62, 0.35, -2), 90),     # 8 truck
-    ((12, 0.35, -2), 90),      # 9 ambulance
+    ((-62, 0.5, -2), 90),     # 0 truck
+    ((-58, 0.5, -2), 90),     # 1 truck
+    ((45, 14.3, -25), 0),     # 2 helicopter
+    ((-62, 0.5, -2), 90),     # 3 truck
+    ((45, 14.3, -25), 0),     # 4 helicopter
+    ((-66, 0.5, -2), 90),     # 5 truck
+    ((18, 0.5, -2), 90),      # 6 ambulance
+    ((-62, 0.5, -2), 90),     # 7 truck
+    ((-62, 0.5, -2), 90),     # 8 truck
+    ((12, 0.5, -2), 90),      # 9 ambulance
 ]
 
 # Per level: where the patient is (the mid-level trigger on the street, or a landing spot), what
@@ -902,10 +883,10 @@ def level_props(level, net):
         seq = {"type": "HelicopterMidlelVideoStartManager", "GoTowardsPatient": base + "/RescueScene/GoTowardsPatient",
                "CarryPatient": base + "/RescueScene/CarryPatient", "Accident": base + "/Accident",
                "previousDestination": base + "/AccidentMarker", "nextDestination": base + "/Destination",
-               "HelicopterJoyStick": "/HelicopterAssets/HelicopterCanvas"}
+               "HelicopterJoyStick": "/HelicopterAsset/HeliControls"}
     else:
         seq = {"type": "MidleVideoStartManager", "GoTowardsPatient": base + "/RescueScene/GoTowardsPatient",
-               "CarryPatient": base + "/RescueScene/CarryPatient", "DrvCarCamera": "/CarCamera",
+               "CarryPatient": base + "/RescueScene/CarryPatient", "DrvCarCamera": "/DrvCamera",
                "Accident": base + "/Accident", "previousDestination": base + "/AccidentMarker",
                "nextDestination": base + "/Destination", "trafficSpwaner": "/TrafficSpawner"}
     # Cameras over the street the site is on (never inside a building), or round the landing spot.
@@ -924,13 +905,13 @@ def level_props(level, net):
     if air:
         dpos = (HELIPAD[0], HELIPAD[1] + 25, HELIPAD[2])
         dsize = (18, 50, 18)
-        car_cam = "/HelicopterAssets/HeliCamera"
-        dcam = shot("DestinationCamera", (25, 14, 20), (0, -18, 0), depth=6)
+        car_cam = "/HelicopterAsset/HeliCamera"
+        dcam = shot("DestinationCamera", (25, 14, 20), (0, -18, 0), depth=21)
     else:
         dpos = DROP_OFF
         dsize = DROP_OFF_SIZE
-        car_cam = "/CarCamera"
-        dcam = shot("DestinationCamera", (-16, 5, 16), (0, 1, -6), depth=6)
+        car_cam = "/DrvCamera"
+        dcam = shot("DestinationCamera", (-16, 5, 16), (0, 1, -6), depth=21)
     kids.append(obj("Destination", [box_collider(dsize, trigger=True),
                                      {"type": "DestinationManager", "carCamra": car_cam,
                                       "DestinationCamra": base + "/Destination/DestinationCamera", "Tag": "Player"},
@@ -949,13 +930,13 @@ def level_props(level, net):
     v2_to = ((spawn[0] + site[0]) / 2, 0, (spawn[2] + site[2]) / 2)
     if air:
         intro = {"type": "levelHelicopterVideoManager", "Video1": base + "/Intro/Video1", "Video2": base + "/Intro/Video2",
-                 "Video3": base + "/Intro/Beacon", "DrvCarCamera": "/CarCamera",
-                 "DRVUi": "/HelicopterAssets/HelicopterCanvas/FlightHint", "UICanvas": "/Canvas/PlayHud",
-                 "GeneralCanvas": "/Canvas/VehiclePanel", "HelicopterJoyStick": "/HelicopterAssets/HelicopterCanvas"}
+                 "Video3": base + "/Intro/Beacon", "DrvCarCamera": "/DrvCamera",
+                 "DRVUi": "/HelicopterAsset/HeliControls/FlightHint", "UICanvas": "/Canvas/PlayHud",
+                 "GeneralCanvas": "/Canvas/Hints", "HelicopterJoyStick": "/HelicopterAsset/HeliControls"}
     else:
         intro = {"type": "LevelVideoManager", "Video1": base + "/Intro/Video1", "Video2": base + "/Intro/Video2",
-                 "Video3": base + "/Intro/Beacon", "DrvCarCamera": "/CarCamera", "DRVUi": "/DrivingCanvas",
-                 "UICanvas": "/Canvas/PlayHud", "GeneralCanvas": "/Canvas/VehiclePanel", "trafficSpawner": "/TrafficSpawner"}
+                 "Video3": base + "/Intro/Beacon", "DrvCarCamera": "/DrvCamera", "DRVUi": "/DrvCanvas",
+                 "UICanvas": "/Canvas/PlayHud", "GeneralCanvas": "/Canvas/Hints", "trafficSpawner": "/TrafficSpawner"}
     kids.append(obj("Intro", [intro], [
         shot("Video1", v1_from, L["look"], fov=45.0),
         shot("Video2", v2_from, v2_to, fov=60.0),
@@ -1088,10 +1069,6 @@ def accident_props(kind, site):
 
 def cameras():
     return [
-        obj("CarCamera", [camera(0, 60.0, 1000.0),
-                          {"type": "ChaseCamera", "distance": 11.0, "height": 4.5, "lookHeight": 1.6}],
-            pos=(SPAWNS[0][0][0] - 11, 5, SPAWNS[0][0][2])),
-        obj("CameraSwitch", [{"type": "CameraController", "DrvCamera": "/CarCamera"}]),
         obj("Sun", [{"type": "Light", "intensity": 1.05, "shadows": True, "shadowStrength": 0.55}], rot=(50, 30, 0)),
     ]
 
@@ -1132,84 +1109,9 @@ BTN_GAS = (0.16, 0.55, 0.28, 0.85)
 BTN_BRAKE = (0.75, 0.2, 0.18, 0.85)
 
 
-def driving_canvas():
-    """The driving package's on-screen controls: steering on the left, pedals on the right."""
-    dc = {"type": "DrivingControls", "gasButton": "/DrivingCanvas/Pedals/Gas", "brakeButton": "/DrivingCanvas/Pedals/Brake",
-          "leftButton": "/DrivingCanvas/Buttons/Left", "rightButton": "/DrivingCanvas/Buttons/Right",
-          "handbrakeButton": "/DrivingCanvas/Pedals/Handbrake", "buttonsGroup": "/DrivingCanvas/Buttons",
-          "wheelGroup": "/DrivingCanvas/Wheel", "tiltGroup": "/DrivingCanvas/Tilt",
-          "steeringWheel": "/DrivingCanvas/Wheel/SteeringWheel", "wheelMarker": "/DrivingCanvas/Wheel/SteeringWheel/Marker"}
-    return obj("DrivingCanvas", [{"type": "Canvas", "referenceResolution": [1280, 720], "matchWidthOrHeight": 0.5,
-                                  "sortOrder": -1}, dc], [
-        obj("Buttons", [ui_rect((0, 0), (0, 0), (0, 0), (0, 0))], [
-            hold_button("Left", "<", (90, 95), (130, 130), (0, 0), BTN),
-            hold_button("Right", ">", (240, 95), (130, 130), (0, 0), BTN),
-        ]),
-        obj("Wheel", [ui_rect((0, 0), (0, 0))], [
-            obj("SteeringWheel", [ui_rect((0, 0), (0, 0), (165, 140), (230, 230)), ui_image(BTN, sprite="wheel")], [
-                obj("Marker", [ui_rect((0.5, 0.5), (0.5, 0.5), (0, 90), (30, 30)), ui_image((1, 0.85, 0.2, 1), False,
-                                                                                              sprite="circle")]),
-            ]),
-        ], active=False),
-        obj("Tilt", [ui_rect((0, 0), (0, 0))], [
-            obj("TiltHint", [ui_rect((0, 0), (0, 0), (170, 80), (300, 60)), ui_label("Tilt to steer", 26)]),
-        ], active=False),
-        obj("Pedals", [ui_rect((1, 0), (1, 0))], [
-            hold_button("Gas", "GO", (-95, 105), (140, 170), (1, 0), BTN_GAS),
-            hold_button("Brake", "STOP", (-250, 85), (130, 130), (1, 0), BTN_BRAKE),
-            hold_button("Handbrake", "(P)", (-250, 205), (100, 70), (1, 0), BTN),
-        ]),
-    ])
-
-
-def vehicle_panel():
-    """The second gameplay UI layer: camera views, the power button and the steering scheme."""
-    cc = ("/CameraSwitch", "CameraController")
-    ts = ("/PlayerHolder/TruckRig", "TruckSwitchManager")
-    top = (1, 1)
-    kids = [
-        tap_button("ViewButton", "View", "MiddlePressed", cc[0], cc[1], (-65, -250), (90, 60), top, BTN),
-        tap_button("PowerButton", "Power", "changePower", ts[0], ts[1], (-65, -320), (90, 60), top, BTN),
-        tap_button("PowerOnButton", "POWER!", "changePower", ts[0], ts[1], (-65, -320), (90, 60), top, (0.85, 0.55, 0.1, 0.9),
-                   active=False),
-        tap_button("WheelSchemeButton", "Wheel", "useStreeingNow", ts[0], ts[1], (-65, -390), (90, 60), top, BTN),
-        tap_button("TiltSchemeButton", "Tilt", "useTiltNow", ts[0], ts[1], (-65, -390), (90, 60), top, BTN, active=False),
-        tap_button("ButtonsSchemeButton", "Buttons", "useBTNnow", ts[0], ts[1], (-65, -390), (90, 60), top, BTN, active=False),
-    ]
-    return obj("VehiclePanel", [ui_rect((0, 0), (1, 1))], kids)
-
-
 def minimap_ui():
     return obj("Minimap", [ui_rect((0, 1), (0, 1), (20, -20), (230, 230), pivot=(0, 1)),
                            {"type": "Minimap", "network": "/Roads", "range": 110.0}])
-
-
-def helicopter_assets():
-    hc = ("/HelicopterAssets/HelicopterCanvas", "HeliControlsMobile")
-    def heli_button(name, caption, pos, anchor, down, up):
-        return hold_button(name, caption, pos, (120, 110), anchor, BTN, down, up, hc[0], hc[1])
-    return obj("HelicopterAssets", [], [
-        obj("HeliCamera", [camera(1, 62.0, 1200.0), {"type": "FollowTargetCamera",
-                                                      "Target": "/PlayerHolder/HelicopterRig/CameraAnchor",
-                                                      "PositionFolowForce": 4.0, "RotationFolowForce": 3.0}],
-            pos=(HELIPAD[0], HELIPAD[1] + 7, HELIPAD[2] - 17)),
-        obj("KeyPanel", [{"type": "ControlPanel"}]),
-        obj("HelicopterCanvas", [{"type": "Canvas", "referenceResolution": [1280, 720], "matchWidthOrHeight": 0.5,
-                                  "sortOrder": -1}, {"type": "HeliControlsMobile"}], [
-            heli_button("UpButton", "UP", (-95, 220), (1, 0), "OnPointerDownUpButton", "OnPointerUpUPButton"),
-            heli_button("DownButton", "DOWN", (-95, 90), (1, 0), "OnPointerDownDownButton", "OnPointerUpDownButton"),
-            heli_button("LeftButton", "<", (90, 95), (0, 0), "OnPointerDownLeftButton", "OnPointerUpLeftButton"),
-            heli_button("RightButton", ">", (230, 95), (0, 0), "OnPointerDownRightButton", "OnPointerUpRightButton"),
-            obj("Stick", [ui_rect((0, 0), (0, 0), (160, 270), (160, 160)), ui_image(BTN, sprite="joystick"),
-                          {"type": "Joystick", "knob": "/HelicopterAssets/HelicopterCanvas/Stick/Knob",
-                           "horizontalAxis": "Horizontal", "verticalAxis": "Vertical"}], [
-                obj("Knob", [ui_rect((0.5, 0.5), (0.5, 0.5), (0, 0), (64, 64)), ui_image((1, 1, 1, 0.85), False,
-                                                                                        sprite="knob")]),
-            ]),
-            obj("FlightHint", [ui_rect((0.5, 0), (0.5, 0), (0, 40), (700, 40)),
-                               ui_label("Hold UP to lift off, push the stick to fly", 22)]),
-        ]),
-    ])
 
 
 def traffic_spawner():
@@ -1241,28 +1143,25 @@ def add_city(scene):
     for i, o in enumerate(find(objects, "LevelItems")["children"]):
         o["children"] = level_props(i, net)
     holder = find(objects, "PlayerHolder")
-    p0, y0 = SPAWNS[0]
-    holder["children"] = [
-        road_rig("TruckRig", "truck", p0, y0),
-        road_rig("AmbulanceRig", "ambulance", SPAWNS[6][0], SPAWNS[6][1]),
-        helicopter_rig("HelicopterRig", SPAWNS[2][0], SPAWNS[2][1]),
-    ]
+    holder["children"] = rigs()
     objects.append(obj("RigSwitch", [{"type": "CarHolderSwitch", "Player1": "/PlayerHolder/TruckRig",
                                       "Player2": "/PlayerHolder/AmbulanceRig", "Player3": "/PlayerHolder/HelicopterRig",
-                                      "DrvCamera": "/CarCamera", "DrvCanvas": "/DrivingCanvas", "Map": "/Canvas/PlayHud/Minimap",
-                                      "HelicopterAsset": "/HelicopterAssets", "trafficSpawner": "/TrafficSpawner"}]))
+                                      "DrvCamera": "/DrvCamera", "DrvCanvas": "/DrvCanvas", "Map": "/Canvas/PlayHud/Minimap",
+                                      "HelicopterAsset": "/HelicopterAsset", "trafficSpawner": "/TrafficSpawner"}]))
 
     # The HUD gets the minimap; the canvas the vehicle panel.
     canvas = find(objects, "Canvas")
-    # The map layer goes under the HUD (time, pause, settings stay usable while an intro plays).
+    # The map layer goes under the HUD (time, pause, settings stay usable while an intro plays),
+    # and a line of advice at the bottom; the intros hide both.
     canvas["children"].insert(0, obj("PlayHud", [ui_rect((0, 0), (1, 1))], [minimap_ui()]))
-    canvas["children"].insert(2, vehicle_panel())
+    canvas["children"].insert(1, obj("Hints", [ui_rect((0.5, 1), (0.5, 1), (0, -100), (560, 36), pivot=(0.5, 1)),
+                                               ui_label("Follow the marker on the map", 22)]))
 
     world = [obj("Roads", [network_component(net)])]
     world += cameras()
     world.append(obj("RenderSettings", [{"type": "RenderSettings", "fog": True, "fogStart": 180.0, "fogEnd": 420.0}]))
     world += [obj("Ground", [], ground_objects()), obj("Streets", [], street_objects(net)),
               obj("Hill", [], hill_objects(net)), obj("Buildings", [], city_blocks()), signal_objects(),
-              traffic_spawner(), driving_canvas(), helicopter_assets()]
+              traffic_spawner()] + vehicle_roots()
     scene["objects"] = objects[:1] + world + objects[1:]
     return scene
