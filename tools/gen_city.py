@@ -1110,7 +1110,8 @@ BTN_BRAKE = (0.75, 0.2, 0.18, 0.85)
 
 
 def minimap_ui():
-    return obj("Minimap", [ui_rect((0, 1), (0, 1), (20, -20), (230, 230), pivot=(0, 1)),
+    # Under the truck's scheme and gear buttons in the top left corner.
+    return obj("Minimap", [ui_rect((0, 1), (0, 1), (22, -210), (190, 190), pivot=(0, 1)),
                            {"type": "Minimap", "network": "/Roads", "range": 110.0}])
 
 
@@ -1154,7 +1155,7 @@ def add_city(scene):
     # The map layer goes under the HUD (time, pause, settings stay usable while an intro plays),
     # and a line of advice at the bottom; the intros hide both.
     canvas["children"].insert(0, obj("PlayHud", [ui_rect((0, 0), (1, 1))], [minimap_ui()]))
-    canvas["children"].insert(1, obj("Hints", [ui_rect((0.5, 1), (0.5, 1), (0, -100), (560, 36), pivot=(0.5, 1)),
+    canvas["children"].insert(1, obj("Hints", [ui_rect((0.5, 1), (0.5, 1), (0, -165), (560, 36), pivot=(0.5, 1)),
                                                ui_label("Follow the marker on the map", 22)]))
 
     world = [obj("Roads", [network_component(net)])]
