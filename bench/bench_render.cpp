@@ -1,6 +1,7 @@
 // Rendering cost per frame. With a display (run under `xvfb-run -a -s "-screen 0 1280x720x24"`
 // with LIBGL_ALWAYS_SOFTWARE=1 for Mesa's software rasteriser): a whole frame of the street
-// scene with moving traffic at each quality level, and the CPU time of submitting it alone.
+// scene with moving traffic at each quality level, the CPU time of submitting it alone, and the
+// same for the game's own city as the gameplay scene opens.
 // Without a display only the GL-free part (collecting, culling and batching) is measured.
 #include <benchmark/benchmark.h>
 
@@ -15,6 +16,7 @@
 
 #include "platform/core/scene_manager.h"
 #include "platform/core/world.h"
+#include "game/game_types.h"
 #include "platform/platform_types.h"
 #include "platform/render/camera.h"
 #include "platform/render/mesh_renderer.h"
@@ -40,6 +42,7 @@ std::vector<SceneObject> g_traffic;
 // on the avenue and the cross street and 30 pedestrians on the pavements, moving every frame.
 bool loadScene(std::string& error) {
     registerPlatformTypes();
+    registerGameTypes();
     ui::initUi();
     Screen::setSize(1280, 720);
     if (!SceneManager::loadBuildList(error)) return false;
@@ -152,6 +155,33 @@ void BM_Submit(benchmark::State& state) {
     map.setActive(true);
 }
 
+// The city of the game as its gameplay scene opens (the view over the streets behind the first
+// level's objective), with the UI hidden so the whole world shows. Loaded on first use.
+void BM_GameplaySubmit(benchmark::State& state) {
+    static bool loaded = false;
+    if (!loaded) {
+        std::string error;
+        g_traffic.clear();
+        if (!SceneManager::loadSceneNow("Gameplay", error)) {
+            state.SkipWithError(("the gameplay scene does not load: " + error).c_str());
+            return;
+        }
+        for (int i = 0; i < 10; ++i) FrameLoop::frame(1.0f / 60.0f);
+        if (SceneObject canvas = World::instance().findPath("/Canvas")) canvas.setActive(false);
+        loaded = true;
+    }
+    Quality::setLevel(static_cast<int>(state.range(0)));
+    for (int i = 0; i < 5; ++i) Renderer::drawFrame(1280, 720);
+    glFinish();
+    for (auto _ : state) {
+        Renderer::drawFrame(1280, 720);
+        state.PauseTiming();
+        glFinish();
+        state.ResumeTiming();
+    }
+    setCounters(state);
+}
+
 // Without GL: the mesh renderers collected and culled for the main camera, as every frame does.
 void BM_CollectAndCull(benchmark::State& state) {
     RenderQueue q;
@@ -187,6 +217,8 @@ int main(int argc, char** argv) {
             benchmark::RegisterBenchmark("BM_Submit", BM_Submit)->Args({q, 1})->Unit(benchmark::kMillisecond)->MinTime(2.0);
             if (q == 2) benchmark::RegisterBenchmark("BM_Submit", BM_Submit)->Args({q, 0})->Unit(benchmark::kMillisecond)->MinTime(2.0);
         }
+        for (int q = 0; q <= 2; ++q)
+            benchmark::RegisterBenchmark("BM_GameplaySubmit", BM_GameplaySubmit)->Arg(q)->Unit(benchmark::kMillisecond)->MinTime(2.0);
     } else {
         std::printf("bench_render: no display (%s); only the GL-free part is measured. "
                     "Run under xvfb-run for the frame figures.\n", error.c_str());

@@ -28,9 +28,11 @@ std::vector<Camera*> Camera::drawing() {
     return out;
 }
 
-Camera* Camera::current() {
+Camera* Camera::current() { return currentOf(drawing()); }
+
+Camera* Camera::currentOf(const std::vector<Camera*>& cameras) {
     Camera* best = nullptr;
-    for (Camera* c : drawing())
+    for (Camera* c : cameras)
         if (c->isFullScreen() && (!best || c->depth > best->depth)) best = c;
     return best;
 }

@@ -23,6 +23,8 @@ public:
 
     // The camera that renders the full-screen view now, or null.
     static Camera* current();
+    // The same choice among cameras already listed by drawing().
+    static Camera* currentOf(const std::vector<Camera*>& drawing);
     // Every camera that draws this frame, in drawing order (lowest depth first).
     static std::vector<Camera*> drawing();
 

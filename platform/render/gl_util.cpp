@@ -1,5 +1,7 @@
 #include "platform/render/gl_util.h"
 
+#include <algorithm>
+#include <cstring>
 #include <vector>
 
 namespace ll::gl {
@@ -58,6 +60,41 @@ GLuint buildProgram(const std::string& name, const std::string& defines, const c
         return 0;
     }
     return p;
+}
+
+void StreamBuffer::create(size_t bytes) {
+    if (!id_) glGenBuffers(1, &id_);
+    size_ = bytes;
+    offset_ = 0;
+    glBindBuffer(GL_ARRAY_BUFFER, id_);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(size_), nullptr, GL_STREAM_DRAW);
+}
+
+void StreamBuffer::destroy() {
+    if (id_) glDeleteBuffers(1, &id_);
+    id_ = 0;
+    size_ = offset_ = 0;
+}
+
+size_t StreamBuffer::write(const void* data, size_t bytes) {
+    if (!id_ || bytes > size_) create(std::max(bytes * 2, size_t(1) << 20));
+    glBindBuffer(GL_ARRAY_BUFFER, id_);
+    if (offset_ + bytes > size_) {
+        // Full: a fresh store; the draws still queued keep the old one.
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(size_), nullptr, GL_STREAM_DRAW);
+        offset_ = 0;
+    }
+    const size_t at = offset_;
+    void* p = glMapBufferRange(GL_ARRAY_BUFFER, static_cast<GLintptr>(at), static_cast<GLsizeiptr>(bytes),
+                               GL_MAP_WRITE_BIT | GL_MAP_UNSYNCHRONIZED_BIT | GL_MAP_INVALIDATE_RANGE_BIT);
+    if (p) {
+        std::memcpy(p, data, bytes);
+        glUnmapBuffer(GL_ARRAY_BUFFER);
+    } else {
+        glBufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>(at), static_cast<GLsizeiptr>(bytes), data);
+    }
+    offset_ = (at + bytes + 255) & ~size_t(255);
+    return at;
 }
 
 // --- the world ---------------------------------------------------------------------------------

@@ -15,6 +15,23 @@ const char* shaderHeader();
 GLuint buildProgram(const std::string& name, const std::string& defines, const char* vertexBody,
                     const char* fragmentBody, std::string& error);
 
+// A vertex buffer for data written anew every frame. Each write goes to space not used since
+// the buffer was last renewed, without waiting for the driver; the buffer is renewed only when
+// it fills, so a frame costs no fresh allocation.
+class StreamBuffer {
+public:
+    void create(size_t bytes);
+    void destroy();
+    GLuint id() const { return id_; }
+    // Binds the buffer to GL_ARRAY_BUFFER, copies `bytes` into it and returns their offset.
+    size_t write(const void* data, size_t bytes);
+
+private:
+    GLuint id_ = 0;
+    size_t size_ = 0;
+    size_t offset_ = 0;
+};
+
 // The shader sources.
 extern const char* const kWorldVertex;
 extern const char* const kWorldFragment;

@@ -1,5 +1,7 @@
 #include "platform/render/light.h"
 
+#include <algorithm>
+
 #include "platform/core/world.h"
 
 namespace ll {
@@ -13,14 +15,26 @@ void Light::reflect(TypeBuilder<Light>& t) {
         .field("shadowStrength", &Light::shadowStrength);
 }
 
+// Lights enabled on active objects, in the order they were switched on.
+std::vector<Light*>& Light::enabled() {
+    static std::vector<Light*> v;
+    return v;
+}
+
+void Light::onEnable() {
+    auto& v = enabled();
+    if (std::find(v.begin(), v.end(), this) == v.end()) v.push_back(this);
+}
+
+void Light::onDisable() {
+    auto& v = enabled();
+    v.erase(std::remove(v.begin(), v.end(), this), v.end());
+}
+
 Light* Light::main() {
-    const TypeInfo* t = TypeRegistry::instance().get<Light>();
-    if (!t) return nullptr;
     Light* best = nullptr;
-    for (Component* c : World::instance().findComponents(*t, false)) {
-        auto* l = static_cast<Light*>(c);
+    for (Light* l : enabled())
         if (!best || l->intensity > best->intensity) best = l;
-    }
     return best;
 }
 

@@ -2,6 +2,8 @@
 // Light: the sun of the scene, a directional light shining along its object's forward (+Z)
 // axis, with the ambient light of the sky and ground. Of the enabled lights on active objects,
 // the brightest one lights the world; with none, a default afternoon sun does.
+#include <vector>
+
 #include "platform/core/reflection.h"
 
 namespace ll {
@@ -24,6 +26,13 @@ public:
     static Light* main();
     // Direction the light travels, in world space.
     Vec3 direction() const;
+
+    void onEnable() override;
+    void onDisable() override;
+    void onDestroy() override { onDisable(); }
+
+private:
+    static std::vector<Light*>& enabled();
 };
 
 // What the sun looks like when a scene has no Light.

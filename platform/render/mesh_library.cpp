@@ -71,10 +71,7 @@ std::vector<MakerEntry> makers() {
         {"road_crossing", [](const std::string& n) { return road(n, 1); }},
         {"road_zebra", [](const std::string& n) { return road(n, 2); }},
         {"bridge", [](const std::string& n) { return road(n, 3); }},
-        {"sidewalk", sidewalk},
-        {"traffic_light", trafficLight},
         {"traffic_lamp", trafficLamp},
-        {"street_lamp", streetLamp},
         {"traffic_cone", trafficCone},
         {"barrier", barrier},
         {"bench", bench},
@@ -112,6 +109,9 @@ std::vector<MakerEntry> makers() {
         lod(n, [st](const std::string& name, bool far) { return building(name, st, far); });
     }
     lod("hospital", hospital);
+    lod("sidewalk", sidewalk);
+    lod("traffic_light", trafficLight);
+    lod("street_lamp", streetLamp);
     const std::pair<const char*, int> trees[] = {{"tree", 0}, {"tree_pine", 1}, {"bush", 2}};
     for (const auto& [n, style] : trees) {
         const int st = style;

@@ -36,8 +36,8 @@
 //   · "barrier" · "bench" · "fence" (10 long along X) · "fire" (flames and smoke) · "marker" (a
 //   glowing destination ring with an arrow, painted by the colour).
 //
-// Vehicles, people, trees and buildings also have a coarse version that the renderer draws far away and
-// into shadow maps by itself.
+// Vehicles, people, trees, buildings, pavements and street furniture also have a coarse version
+// that the renderer draws far away and into shadow maps by itself.
 #include <mutex>
 #include <string>
 #include <string_view>

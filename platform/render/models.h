@@ -57,10 +57,10 @@ Mesh rock(const std::string& name);
 Mesh water(const std::string& name);
 Mesh ground(const std::string& name);
 Mesh road(const std::string& name, int style);        // 0 road, 1 crossing, 2 zebra, 3 bridge
-Mesh sidewalk(const std::string& name);
-Mesh trafficLight(const std::string& name);
+Mesh sidewalk(const std::string& name, bool far = false);
+Mesh trafficLight(const std::string& name, bool far = false);
 Mesh trafficLamp(const std::string& name);
-Mesh streetLamp(const std::string& name);
+Mesh streetLamp(const std::string& name, bool far = false);
 Mesh trafficCone(const std::string& name);
 Mesh barrier(const std::string& name);
 Mesh bench(const std::string& name);

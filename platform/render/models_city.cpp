@@ -304,7 +304,8 @@ Mesh rock(const std::string& name) {
 
 Mesh water(const std::string& name) {
     MeshBuilder b;
-    b.material(Material::of(0x2E6E9E, 1.0f).shiny(0.9f)).plane({10, 10}, 10);
+    // A coarse grid is enough: the swell is gentle, the ripples are drawn per pixel.
+    b.material(Material::of(0x2E6E9E, 1.0f).shiny(0.9f)).plane({10, 10}, 4);
     Mesh m = b.build(name);
     m.water = true;
     m.shadowless = true;
@@ -313,7 +314,8 @@ Mesh water(const std::string& name) {
 
 Mesh ground(const std::string& name) {
     MeshBuilder b;
-    b.material(Material::of(0x68A046, 1.0f)).plane({100, 100}, 25);
+    // Grass with its shade varying across the plane (a city lays many of these side by side).
+    b.material(Material::of(0x68A046, 1.0f)).plane({100, 100}, 8);
     Mesh m = b.build(name);
     for (Vertex& v : m.vertices) {
         const float t = hash01(static_cast<int>(std::round(v.position.x)), static_cast<int>(std::round(v.position.z)));
@@ -358,29 +360,44 @@ Mesh road(const std::string& name, int style) {
     return m;
 }
 
-Mesh sidewalk(const std::string& name) {
+Mesh sidewalk(const std::string& name, bool far) {
     MeshBuilder b;
     b.material(Material::of(0xB8B5AE, 1.0f)).boxAt({0, 0.075f, 0}, {3, 0.15f, 10});
+    if (far) {
+        Mesh m = b.build(name);
+        m.shadowless = true;
+        return m;
+    }
+    // Kerb stones along both edges: a strip on top and one down the side.
     b.material(Material::of(0x9C9A94));
-    mirrored(b, {1.42f, 0.077f, 0}, {0.16f, 0.154f, 10});
+    for (float side : {-1.0f, 1.0f}) {
+        const float x0 = side * 1.34f, x1 = side * 1.502f, y = 0.152f;
+        if (side > 0) {
+            b.quadFace({x0, y, 5}, {x1, y, 5}, {x1, y, -5}, {x0, y, -5});
+            b.quadFace({x1, 0, 5}, {x1, 0, -5}, {x1, y, -5}, {x1, y, 5});
+        } else {
+            b.quadFace({x1, y, 5}, {x0, y, 5}, {x0, y, -5}, {x1, y, -5});
+            b.quadFace({x1, 0, -5}, {x1, 0, 5}, {x1, y, 5}, {x1, y, -5});
+        }
+    }
     b.material(Material::of(0xA6A39C));
-    for (int i = 0; i < 5; ++i) b.at({0, 0.152f, -4.0f + i * 2.0f}).plane({2.7f, 0.04f}).identity();
+    for (int i = 0; i < 4; ++i) b.at({0, 0.152f, -3.75f + i * 2.5f}).plane({2.68f, 0.04f}).identity();
     Mesh m = b.build(name);
     m.shadowless = true;
     return m;
 }
 
-Mesh trafficLight(const std::string& name) {
+Mesh trafficLight(const std::string& name, bool far) {
     MeshBuilder b;
     const Material metal = Material::of(0x3A3D40).shiny(0.3f);
-    b.material(metal).at({0, 0.05f, 0}).cylinder(0.2f, 0.1f, 10).identity();
-    b.at({0, 1.5f, 0}).cylinder(0.07f, 2.9f, 8).identity();
+    b.material(metal).at({0, 0.05f, 0}).cylinder(0.2f, 0.1f, far ? 6 : 10).identity();
+    b.at({0, 1.5f, 0}).cylinder(0.07f, 2.9f, far ? 4 : 8).identity();
     b.material(Material::of(0x1C1E20)).boxAt({0, 3.3f, 0}, {0.44f, 1.05f, 0.3f});
     b.material(Material::of(0xE8C020)).boxAt({0, 3.3f, -0.165f}, {0.62f, 1.22f, 0.03f});
     const std::pair<float, uint32_t> lamps[] = {{3.62f, 0x3A1412}, {3.30f, 0x3A3212}, {2.98f, 0x12361C}};
     for (const auto& [y, color] : lamps) {
-        b.material(Material::of(color).shiny(0.8f)).at({0, y, 0.155f}, {90, 0, 0}).disc(0.12f, 14).identity();
-        b.material(Material::of(0x141516)).boxAt({0, y + 0.15f, 0.23f}, {0.32f, 0.03f, 0.16f});
+        b.material(Material::of(color).shiny(0.8f)).at({0, y, 0.155f}, {90, 0, 0}).disc(0.12f, far ? 6 : 14).identity();
+        if (!far) b.material(Material::of(0x141516)).boxAt({0, y + 0.15f, 0.23f}, {0.32f, 0.03f, 0.16f});
     }
     return b.build(name);
 }
@@ -394,11 +411,11 @@ Mesh trafficLamp(const std::string& name) {
     return m;
 }
 
-Mesh streetLamp(const std::string& name) {
+Mesh streetLamp(const std::string& name, bool far) {
     MeshBuilder b;
     const Material metal = Material::of(0x4A5058).shiny(0.3f);
-    b.material(metal).at({0, 0.2f, 0}).cylinder(0.16f, 0.4f, 8).identity();
-    b.at({0, 3.0f, 0}).cylinder(0.08f, 6.0f, 8).identity();
+    b.material(metal).at({0, 0.2f, 0}).cylinder(0.16f, 0.4f, far ? 4 : 8).identity();
+    b.at({0, 3.0f, 0}).cylinder(0.08f, 6.0f, far ? 4 : 8).identity();
     b.boxAt({0, 5.95f, 0.7f}, {0.08f, 0.08f, 1.4f});
     b.boxAt({0, 5.9f, 1.35f}, {0.32f, 0.14f, 0.64f});
     b.material(lamp(0xFFE8B0, 0.6f)).boxAt({0, 5.825f, 1.35f}, {0.26f, 0.02f, 0.52f});

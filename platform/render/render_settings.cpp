@@ -18,7 +18,23 @@ void RenderSettings::reflect(TypeBuilder<RenderSettings>& t) {
         .field("fogEnd", &RenderSettings::fogEnd);
 }
 
-RenderSettings* RenderSettings::current() { return findObjectOfType<RenderSettings>(); }
+std::vector<RenderSettings*>& RenderSettings::enabled() {
+    static std::vector<RenderSettings*> v;
+    return v;
+}
+
+void RenderSettings::onEnable() {
+    auto& v = enabled();
+    if (std::find(v.begin(), v.end(), this) == v.end()) v.push_back(this);
+}
+
+void RenderSettings::onDisable() {
+    auto& v = enabled();
+    v.erase(std::remove(v.begin(), v.end(), this), v.end());
+}
+
+// The first one switched on (a scene normally has one).
+RenderSettings* RenderSettings::current() { return enabled().empty() ? nullptr : enabled().front(); }
 
 QualityPreset QualityPreset::forLevel(int level) {
     QualityPreset p;

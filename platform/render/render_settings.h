@@ -1,5 +1,7 @@
 #pragma once
 // RenderSettings: the look of a scene's sky and air, and the engine's quality presets.
+#include <vector>
+
 #include "platform/core/reflection.h"
 
 namespace ll {
@@ -24,6 +26,13 @@ public:
 
     // The settings of the current scene, or null (the defaults above apply).
     static RenderSettings* current();
+
+    void onEnable() override;
+    void onDisable() override;
+    void onDestroy() override { onDisable(); }
+
+private:
+    static std::vector<RenderSettings*>& enabled();
 };
 
 // What each quality level draws.

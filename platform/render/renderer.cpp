@@ -68,8 +68,7 @@ struct State {
     GLint skyInvViewProj = -1, skyTop = -1, skyHorizon = -1, skyGround = -1, skySunDir = -1, skySunColor = -1,
           skySunOn = -1, skyTime = -1;
     GLuint emptyVao = 0;
-    GLuint instanceVbo = 0;
-    size_t instanceCapacity = 0;
+    gl::StreamBuffer instances;
     std::vector<GpuMesh> meshes;   // by mesh id
     // Shadow map, and the kept depth picture of the casters that stand still.
     GLuint shadowFbo = 0, shadowTex = 0;
@@ -145,17 +144,13 @@ int drawBatches(const RenderQueue& q) {
     State& s = state();
     const auto& inst = q.instances();
     if (inst.empty()) return 0;
-    glBindBuffer(GL_ARRAY_BUFFER, s.instanceVbo);
-    const size_t bytes = inst.size() * sizeof(InstanceData);
-    if (bytes > s.instanceCapacity) s.instanceCapacity = std::max(bytes * 2, size_t(64 * 1024));
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(s.instanceCapacity), nullptr, GL_STREAM_DRAW);
-    glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), inst.data());
+    const size_t start = s.instances.write(inst.data(), inst.size() * sizeof(InstanceData));
     int calls = 0;
     for (const DrawBatch& b : q.batches()) {
         const GpuMesh* g = gpuMesh(b.meshId, *b.mesh);
         glBindVertexArray(g->vao);
-        glBindBuffer(GL_ARRAY_BUFFER, s.instanceVbo);
-        const size_t base = b.first * sizeof(InstanceData);
+        glBindBuffer(GL_ARRAY_BUFFER, s.instances.id());
+        const size_t base = start + b.first * sizeof(InstanceData);
         const GLsizei stride = sizeof(InstanceData);
         for (GLuint a = 0; a < 5; ++a)
             glVertexAttribPointer(4 + a, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(base + a * sizeof(Vec4)));
@@ -493,7 +488,7 @@ bool Renderer::init(std::string& error) {
     s.skyTime = u("uTime");
     if (!UiRenderer::initGl(error)) return false;
     glGenVertexArrays(1, &s.emptyVao);
-    glGenBuffers(1, &s.instanceVbo);
+    s.instances.create(size_t(2) << 20);
     const GLenum err = glGetError();
     if (err != GL_NO_ERROR) {
         error = "GL error " + std::to_string(err) + " while creating the renderer's resources";
@@ -520,7 +515,7 @@ void Renderer::shutdown() {
     if (s.shadowProgram) glDeleteProgram(s.shadowProgram);
     if (s.skyProgram) glDeleteProgram(s.skyProgram);
     if (s.emptyVao) glDeleteVertexArrays(1, &s.emptyVao);
-    if (s.instanceVbo) glDeleteBuffers(1, &s.instanceVbo);
+    s.instances.destroy();
     if (s.shadowFbo) glDeleteFramebuffers(1, &s.shadowFbo);
     if (s.shadowTex) glDeleteTextures(1, &s.shadowTex);
     if (s.staticFbo) glDeleteFramebuffers(1, &s.staticFbo);
@@ -566,8 +561,8 @@ void Renderer::drawFrame(int width, int height) {
     s.stats.sceneWidth = sceneW;
     s.stats.sceneHeight = sceneH;
 
-    Camera* main = Camera::current();
     const std::vector<Camera*> cameras = Camera::drawing();
+    Camera* main = Camera::currentOf(cameras);
     glm::mat4 shadowMatrix(1.0f);
     bool shadows = false;
     View mainView;

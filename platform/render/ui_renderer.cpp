@@ -73,8 +73,8 @@ void paintText(UiPainter& p, const TextLabel& t, const Rect& r, const Vec4& tint
 struct UiGl {
     GLuint program = 0;
     GLint uScreen = -1, uAtlas = -1;
-    GLuint vao = 0, vbo = 0, atlas = 0;
-    size_t capacity = 0;
+    GLuint vao = 0, atlas = 0;
+    gl::StreamBuffer vertices;
     UiPainter painter;
 };
 
@@ -128,21 +128,10 @@ bool UiRenderer::initGl(std::string& error) {
     g.uScreen = glGetUniformLocation(g.program, "uScreen");
     g.uAtlas = glGetUniformLocation(g.program, "uAtlas");
     glGenVertexArrays(1, &g.vao);
-    glGenBuffers(1, &g.vbo);
     glBindVertexArray(g.vao);
-    glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
-    const GLsizei stride = sizeof(UiVertex);
-    glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(UiVertex, x)));
-    glEnableVertexAttribArray(1);
-    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(UiVertex, u)));
-    glEnableVertexAttribArray(2);
-    glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride, reinterpret_cast<void*>(offsetof(UiVertex, color)));
-    glEnableVertexAttribArray(3);
-    glVertexAttribPointer(3, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(UiVertex, clip)));
-    glEnableVertexAttribArray(4);
-    glVertexAttribPointer(4, 1, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(UiVertex, mode)));
+    for (GLuint a = 0; a < 5; ++a) glEnableVertexAttribArray(a);
     glBindVertexArray(0);
+    g.vertices.create(size_t(1) << 20);
 
     glGenTextures(1, &g.atlas);
     glBindTexture(GL_TEXTURE_2D, g.atlas);
@@ -160,7 +149,7 @@ bool UiRenderer::initGl(std::string& error) {
 void UiRenderer::shutdownGl() {
     UiGl& g = uiGl();
     if (g.program) glDeleteProgram(g.program);
-    if (g.vbo) glDeleteBuffers(1, &g.vbo);
+    g.vertices.destroy();
     if (g.vao) glDeleteVertexArrays(1, &g.vao);
     if (g.atlas) glDeleteTextures(1, &g.atlas);
     g = UiGl();
@@ -194,11 +183,14 @@ void UiRenderer::draw(int width, int height, size_t* triangles) {
     glUniform2f(g.uScreen, static_cast<float>(width), static_cast<float>(height));
     glUniform1i(g.uAtlas, 0);
     glBindVertexArray(g.vao);
-    glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
-    const size_t bytes = verts.size() * sizeof(UiVertex);
-    if (bytes > g.capacity) g.capacity = bytes * 2;
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(g.capacity), nullptr, GL_STREAM_DRAW);
-    glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), verts.data());
+    const size_t base = g.vertices.write(verts.data(), verts.size() * sizeof(UiVertex));
+    const GLsizei stride = sizeof(UiVertex);
+    auto at = [base](size_t field) { return reinterpret_cast<void*>(base + field); };
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, stride, at(offsetof(UiVertex, x)));
+    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, stride, at(offsetof(UiVertex, u)));
+    glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride, at(offsetof(UiVertex, color)));
+    glVertexAttribPointer(3, 4, GL_FLOAT, GL_FALSE, stride, at(offsetof(UiVertex, clip)));
+    glVertexAttribPointer(4, 1, GL_FLOAT, GL_FALSE, stride, at(offsetof(UiVertex, mode)));
     glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(verts.size()));
     glBindVertexArray(0);
     glDisable(GL_BLEND);
