@@ -2,7 +2,7 @@
 // that nothing piles up from one round to the next.
 //
 //   soak [--cycles N] [--every K] [--heap-growth-kb KB] [--rss-growth-kb KB] [--play SECONDS]
-//        [--autopilot-every N] [--plant-leak]
+//        [--autopilot-every N] [--plant-leak] [--print-script]
 //
 // One cycle goes the player's way through the game: the start menu, the level selection, the
 // loading panel's background load of "Gameplay" for level (cycle % 10), a few seconds of play at
@@ -22,7 +22,8 @@
 // Prints the counts and memory at cycle 0 and every K cycles (default 100), then "soak passed" or
 // what went wrong; exit status 0 passed, 1 a check failed, 2 the flow itself broke (a scene never
 // arrived, a button missing) or bad arguments. --plant-leak keeps one surviving object and 64 KB
-// of heap every cycle, to show that the checks catch a leak. Under AddressSanitizer the memory
+// of heap every cycle, to show that the checks catch a leak. --print-script prints the scenario
+// the run would play (its "soak" lines are the soak's own commands) and exits. Under AddressSanitizer the memory
 // is not judged (its quarantine holds freed blocks back), the counts still are.
 #include <malloc.h>
 #include <unistd.h>
@@ -245,6 +246,7 @@ struct SoakPlan {
     double playSeconds = 2.0;
     int autopilotEvery = 20;
     bool plant = false;
+    bool printScript = false;
 };
 
 bool autopilotCycle(const SoakPlan& plan, int cycle) { return plan.autopilotEvery > 0 && cycle % plan.autopilotEvery == 0; }
@@ -309,8 +311,8 @@ std::string soakScript(const SoakPlan& plan) {
 bool parseArgs(int argc, char** argv, SoakPlan& plan) {
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
-        if (a == "--plant-leak") {
-            plan.plant = true;
+        if (a == "--plant-leak" || a == "--print-script") {
+            (a == "--plant-leak" ? plan.plant : plan.printScript) = true;
             continue;
         }
         if (i + 1 >= argc) {
@@ -429,6 +431,10 @@ int main(int argc, char** argv) {
     const int cycles = plan.cycles;
     g_printEvery = plan.every;
     g_lastCycle = plan.cycles;
+    if (plan.printScript) {
+        std::fputs(soakScript(plan).c_str(), stdout);
+        return 0;
+    }
 
     ll::Log::setEcho(false);
     ll::registerPlatformTypes();
@@ -471,6 +477,13 @@ int main(int argc, char** argv) {
     if (status != 0 || g_samples.size() != static_cast<size_t>(cycles) + 1) {
         std::printf("soak: the flow broke after %zu of %d cycles:\n%s", g_samples.empty() ? 0 : g_samples.size() - 1,
                     cycles, report.str().c_str());
+        // What the game logged as errors since the last good cycle (a scene that did not load...).
+        std::vector<std::string> errors;
+        for (const ll::LogLine& line : ll::Log::captured())
+            if (line.level == ll::LogLevel::Error) errors.push_back(line.text);
+        if (!errors.empty()) std::printf("errors the game logged in that cycle:\n");
+        for (size_t i = errors.size() > 10 ? errors.size() - 10 : 0; i < errors.size(); ++i)
+            std::printf("  %s\n", errors[i].c_str());
         ll::SceneManager::shutdown();
         ll::World::instance().reset();
         ll::Audio::shutdown();
