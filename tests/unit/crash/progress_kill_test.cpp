@@ -15,6 +15,7 @@
 #include <map>
 #include <optional>
 #include <random>
+#include <set>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -39,15 +40,17 @@ std::string playScenario(int rounds) {
         s << "store set playerCash 30000\n"
           << "load shop\nframes 1\n"
           << "tap /Canvas/ShopPanel/Showroom/Slot" << 1 + i % 4 << "/BuyButton\n"
-          << "set PlayerPositionManager.currentLevel " << i % 10 << "\n"
-          << "load Gameplay\nframes 1\n"
-          << "tap /Canvas/ObjectivePanel/Box/StartButton\n"
-          << "call GameManager.levelComplete\n"
           << "store set round" << i << " " << i << "\n"
           << "store settext note" << i << " \"round " << i << " = \\\"done\\\"\"\n"
           << "store delete round" << i - 1 << "\n"
           << "store delete " << (i % 2 ? "firstLocked" : "secondLocked") << "\n";
-        if (i % 5 == 4) s << "store clear\n";
+        // A level completed every few rounds: loading the level costs more than a purchase.
+        if (i % 5 == 2)
+            s << "set PlayerPositionManager.currentLevel " << i % 10 << "\n"
+              << "load Gameplay\nframes 1\n"
+              << "tap /Canvas/ObjectivePanel/Box/StartButton\n"
+              << "call GameManager.levelComplete\n";
+        if (i % 7 == 6) s << "store clear\n";
     }
     return s.str();
 }
@@ -223,7 +226,7 @@ TEST(ProgressKillTest, KilledAtRandomMomentsTheGameLosesNoWriteItSawComplete) {
     // Most kills land in the stream of writes, after a random number of them and then either
     // a random fraction of a millisecond more or just as the next write begins; some while the
     // game is still starting.
-    std::uniform_int_distribution<int> writesBeforeKill(1, 150);
+    std::uniform_int_distribution<int> writesBeforeKill(1, 80);
     std::uniform_int_distribution<int> extraMicroseconds(0, 1500);
     std::uniform_int_distribution<int> startupMilliseconds(0, 30);
     std::uniform_int_distribution<int> coin(0, 9);
@@ -234,6 +237,7 @@ TEST(ProgressKillTest, KilledAtRandomMomentsTheGameLosesNoWriteItSawComplete) {
     }
     Contents expected;   // what the file holds after the last kill
     int kills = 0, writesSeen = 0, inFlightAtKill = 0, inFlightLanded = 0;
+    std::set<std::string> keysWritten;   // first letters of each key the game wrote
     for (int attempt = 0; kills < kKills && attempt < 3 * kKills; ++attempt) {
         GameProcess game({"--headless", "--script", script, "--store", db}, {"LIFELINE_TRACE_STORE=1"});
         ASSERT_TRUE(game.started());
@@ -266,6 +270,7 @@ TEST(ProgressKillTest, KilledAtRandomMomentsTheGameLosesNoWriteItSawComplete) {
         const Trace trace = readTrace(game.output());
         ASSERT_TRUE(trace.problem.empty()) << trace.problem;
         writesSeen += static_cast<int>(trace.done.size());
+        for (const Write& w : trace.done) keysWritten.insert(w.key.substr(0, 5));
         for (const Write& w : trace.done) w.applyTo(expected);
         Contents alsoFine = expected;
         if (trace.inFlight) {
@@ -292,8 +297,10 @@ TEST(ProgressKillTest, KilledAtRandomMomentsTheGameLosesNoWriteItSawComplete) {
         }
     }
     EXPECT_EQ(kills, kKills);
-    // The kills must have met the game writing.
+    // The kills must have met the game writing: purchases, completed levels, keys of its own.
     EXPECT_GT(writesSeen, kKills * 10);
+    for (const char* key : {"playe", "first", "secon", "level", "round", "note1"})
+        EXPECT_EQ(keysWritten.count(key), 1u) << "no write of a key starting with " << key;
     std::printf("%d kills, %d completed writes checked, %d kills during a write (%d of those writes landed)\n", kills,
                 writesSeen, inFlightAtKill, inFlightLanded);
 }
