@@ -7,6 +7,7 @@
 #   FUZZ_PARALLEL=1     how many targets run at once
 #   FUZZ_MAX_LEN=8192   longest input tried, in bytes
 #   FUZZ_BUILD_JOBS     build jobs (default: ninja's choice)
+#   FUZZ_BUILD_DIR      where to build (default: build-fuzz/ in this folder)
 #
 # Builds the targets with clang in build-fuzz/ (LL_FUZZ=ON: libFuzzer, AddressSanitizer and
 # UndefinedBehaviorSanitizer), installing clang first when it is missing. Each target starts from
@@ -25,7 +26,7 @@ lifeline_install_deps
 seconds="${FUZZ_SECONDS:-60}"
 parallel="${FUZZ_PARALLEL:-1}"
 maxlen="${FUZZ_MAX_LEN:-8192}"
-build="$root/build-fuzz"
+build="${FUZZ_BUILD_DIR:-$root/build-fuzz}"
 
 targets=("$@")
 if ((${#targets[@]} == 0)); then
@@ -47,12 +48,12 @@ run_target() {
   mkdir -p "$corpus" "$crashes" "$(dirname "$log")"
   local args=(-max_total_time="$seconds" -max_len="$maxlen" -timeout=20 -rss_limit_mb=4096
               -print_final_stats=1 -artifact_prefix="$crashes/")
-  if [ -f "fuzz/dict/$t.dict" ]; then args+=(-dict="fuzz/dict/$t.dict"); fi
+  if [ -f "$root/fuzz/dict/$t.dict" ]; then args+=(-dict="$root/fuzz/dict/$t.dict"); fi
   local status=0
   (cd "$build" && "./fuzz/fuzz_$t" "${args[@]}" "$corpus" "$root/fuzz/corpus/$t") >"$log" 2>&1 || status=$?
   local runs cov
-  runs="$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -1)"
-  cov="$(grep -o 'cov: [0-9]*' "$log" | tail -1)"
+  runs="$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -1)" || true
+  cov="$(grep -o 'cov: [0-9]*' "$log" | tail -1)" || true
   if ((status == 0)); then
     echo "$t: ${runs:-?} runs in ${seconds} s, ${cov:-cov: ?}, no crash"
   else
