@@ -95,12 +95,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             break;
         }
         case 6: {
-            // A full disk: the write fails and loses nothing.
+            // A full disk: the write fails and loses nothing. Writing the value a key already
+            // holds changes no byte of the file, so SQLite may let that one succeed.
             const std::string key = in.text(), value = in.text();
+            const Stored wanted = (value.size() % 2) ? Stored(value) : Stored(in.int32());
             store.setWriteFailureForTesting(true);
-            const bool written = (value.size() % 2) ? store.setText(key, value) : store.setInt(key, in.int32());
+            const bool written = std::holds_alternative<std::string>(wanted)
+                                     ? store.setText(key, std::get<std::string>(wanted))
+                                     : store.setInt(key, std::get<int32_t>(wanted));
             store.setWriteFailureForTesting(false);
-            ll::fuzz::require(!written, "a write on a full disk fails", key);
+            const auto it = model.find(key);
+            const bool unchanged = it != model.end() && it->second == wanted;
+            ll::fuzz::require(!written || unchanged, "a write that changes the file fails on a full disk", key);
             agree(store, model, key);
             break;
         }
