@@ -33,6 +33,7 @@ struct State {
     std::vector<PointerInput> queue;
     Vec2 lastPosition{0.0f};
     std::vector<std::pair<std::string, std::function<void()>>> frameSteps;
+    Input::PressCatcher pressCatcher;
 };
 
 State& state() {
@@ -164,6 +165,11 @@ void Input::pointerDown(int id, Vec2 position) {
         // A second down without an up (a lost event): end the old press first.
         pointerUp(id, r->touch.position);
     }
+    if (s.pressCatcher) {
+        // A copy: what the catcher runs may install another one.
+        const PressCatcher catcher = s.pressCatcher;
+        if (catcher(id, position)) return;
+    }
     TouchRecord r;
     r.touch.id = id;
     r.touch.position = position;
@@ -175,6 +181,8 @@ void Input::pointerDown(int id, Vec2 position) {
     enqueue({id, PointerPhase::Down, position});
     refreshTouches();
 }
+
+void Input::setPressCatcher(PressCatcher catcher) { state().pressCatcher = std::move(catcher); }
 
 void Input::pointerMove(int id, Vec2 position) {
     State& s = state();

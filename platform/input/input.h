@@ -61,6 +61,11 @@ public:
     static void pointerDown(int id, Vec2 position);
     static void pointerMove(int id, Vec2 position);
     static void pointerUp(int id, Vec2 position);
+    // What is drawn over the whole game (the sandbox ads) sees each press first: a press the
+    // catcher takes (returns true for) never becomes a touch nor reaches the UI's queue, and that
+    // finger's moves and coming up are ignored with it. Null: nothing catches.
+    using PressCatcher = std::function<bool(int id, Vec2 position)>;
+    static void setPressCatcher(PressCatcher catcher);
 
     // The primary pointer: the earliest touch still down (or the last one seen).
     static Vec2 pointerPosition();

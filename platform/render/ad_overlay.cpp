@@ -4,7 +4,9 @@
 #include <cmath>
 #include <string>
 
+#include "platform/input/input.h"
 #include "platform/render/font.h"
+#include "platform/ui/screen.h"
 
 namespace ll::ads {
 
@@ -82,6 +84,26 @@ Rect bannerRect(const BannerOnScreen& b, int w, int h) {
 Rect closeButtonRect(int w, int h) {
     const float u = dp(h), s = 56 * u;
     return {w - s - 24 * u, 24 * u, s, s};
+}
+
+bool pressAds(Sandbox& sandbox, Vec2 point, int w, int h) {
+    const std::vector<FullScreenOnScreen> fullScreen = sandbox.fullScreenAds();
+    if (!fullScreen.empty()) {
+        // A full-screen ad covers the view: nothing under it gets the press.
+        if (fullScreen.back().closeButton && closeButtonRect(w, h).contains(point))
+            sandbox.pressClose();
+        else
+            sandbox.pressAd();
+        return true;
+    }
+    const std::vector<BannerOnScreen> banners = sandbox.visibleBanners();
+    for (size_t i = banners.size(); i-- > 0;)   // the one painted last is on top
+        if (bannerRect(banners[i], w, h).contains(point)) return sandbox.tapBanner(i);
+    return false;
+}
+
+void catchAdPresses() {
+    Input::setPressCatcher([](int, Vec2 point) { return pressAds(Sandbox::instance(), point, Screen::width(), Screen::height()); });
 }
 
 void paintAds(UiPainter& p, const std::vector<BannerOnScreen>& banners, const std::vector<FullScreenOnScreen>& fullScreen) {

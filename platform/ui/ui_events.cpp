@@ -6,6 +6,7 @@
 
 #include "platform/core/world.h"
 #include "platform/input/input.h"
+#include "platform/render/ad_overlay.h"
 #include "platform/scenario/scenario_api.h"
 #include "platform/time/frame_loop.h"
 #include "platform/ui/button.h"
@@ -212,6 +213,8 @@ void initUi() {
         Input::beginFrame();
         dispatchPointerEvents();
     });
+    // The sandbox ads are drawn over the UI, so they see each press before it does.
+    ads::catchAdPresses();
     scenario::registerReset("ui-input", [] {
         Input::reset();
         resetUi();

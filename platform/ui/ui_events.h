@@ -17,8 +17,9 @@
 
 namespace ll::ui {
 
-// Installs the frame's input step (Input::beginFrame, then dispatchPointerEvents) and the
-// scenario reset of input and UI state. Safe to call more than once.
+// Installs the frame's input step (Input::beginFrame, then dispatchPointerEvents), the sandbox
+// ads' first look at every press (they are drawn over the UI and take the presses that land on
+// them) and the scenario reset of input and UI state. Safe to call more than once.
 void initUi();
 
 // Handles every pointer event queued since the last call, in order.
