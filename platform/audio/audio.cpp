@@ -13,6 +13,8 @@
 #include "platform/audio/audio_listener.h"
 #include "platform/audio/audio_source.h"
 #include "platform/audio/clips.h"
+#include "platform/core/scene_manager.h"
+#include "platform/core/world.h"
 #include "platform/host/log.h"
 #include "platform/time/frame_loop.h"
 #include "platform/time/time.h"
@@ -283,6 +285,31 @@ void Audio::ensureUpdating() {
     if (s.hookInstalled) return;
     s.hookInstalled = true;
     FrameLoop::setAfterFrame("audio", [] { Audio::update(); });
+    // A level's music takes tens of milliseconds to synthesise: that belongs to the loading, not
+    // to the first frames of play.
+    SceneManager::addScenePreparer("audio", [](int sceneId) { Audio::prepareScene(sceneId); });
+}
+
+std::vector<std::string> Audio::prepareScene(int sceneId) {
+    World& w = World::instance();
+    std::vector<std::string> names;
+    const SceneRecord* record = w.scene(sceneId);
+    if (!record) return names;
+    std::vector<SceneObject> pending(record->roots.rbegin(), record->roots.rend());
+    while (!pending.empty()) {
+        const SceneObject o = pending.back();
+        pending.pop_back();
+        const ObjectData* d = w.data(o);
+        if (!d) continue;
+        for (Component* c : d->components) {
+            const auto* src = dynamic_cast<const AudioSource*>(c);
+            if (!src || c->isDestroyed() || !Clips::has(src->clip)) continue;
+            if (std::find(names.begin(), names.end(), src->clip) == names.end()) names.push_back(src->clip);
+        }
+        pending.insert(pending.end(), d->children.rbegin(), d->children.rend());
+    }
+    for (const std::string& name : names) Clips::get(name);
+    return names;
 }
 
 } // namespace ll

@@ -9,6 +9,7 @@
 //   file=/path/out.wav
 // before the first init(false) of the process.
 #include <string>
+#include <vector>
 
 namespace ll {
 
@@ -33,8 +34,15 @@ public:
     // Sources register themselves while they exist (main thread).
     static void add(AudioSource* source);
     static void remove(AudioSource* source);
-    // Makes sure update() runs after every frame even when init() was never called.
+    // Makes sure update() runs after every frame even when init() was never called, and that
+    // every scene load builds the clips of the scene's sound sources (prepareScene) before the
+    // scene is swapped in.
     static void ensureUpdating();
+    // Builds the clips named by the sound sources of scene record `sceneId` (every object,
+    // inactive ones too), so that neither their first play nor the device waits for synthesis.
+    // Returns the names of those clips, each once, in the order met. Any thread; the scene must
+    // not be changing meanwhile (loads call it before the swap).
+    static std::vector<std::string> prepareScene(int sceneId);
 };
 
 } // namespace ll

@@ -1,9 +1,9 @@
 #include "platform/audio/clips.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <functional>
-#include <map>
 #include <memory>
 #include <mutex>
 #include <random>
@@ -47,18 +47,20 @@ constexpr int kMaxHarmonics = 12;
 // Wave tables by waveform and number of partials. Defined before the warm-up thread (below), so
 // that they outlive it at exit.
 std::vector<float> g_tables[5][kMaxHarmonics + 1];
+std::once_flag g_tableOnce[5][kMaxHarmonics + 1];
 
 // The table of a waveform band-limited to the partials below the Nyquist frequency at `freq`, so
-// that high notes do not alias into hiss. Built on first use (clips are built one at a time,
-// under the library's lock).
+// that high notes do not alias into hiss. Built on first use, once, whichever thread asks first
+// (different clips may be built on different threads at the same time).
 const float* tableFor(Wave w, float freq) {
     const int harmonics = std::clamp(static_cast<int>(kRate * 0.45f / std::max(freq, 1.0f)), 1, kMaxHarmonics);
-    std::vector<float>& table = g_tables[static_cast<int>(w)][harmonics];
-    if (table.empty()) {
+    const int wave = static_cast<int>(w);
+    std::vector<float>& table = g_tables[wave][harmonics];
+    std::call_once(g_tableOnce[wave][harmonics], [&] {
         table.resize(kTableSize + 1);
         for (int i = 0; i <= kTableSize; ++i)
             table[static_cast<size_t>(i)] = waveSum(w, static_cast<float>(i) / kTableSize, harmonics);
-    }
+    });
     return table.data();
 }
 
@@ -436,16 +438,25 @@ constexpr Entry kLibrary[] = {
     {"cash", &makeCash}, {"fail", &makeFail}, {"complete", &makeComplete},
 };
 
-const Entry* entry(std::string_view name) {
-    for (const Entry& e : kLibrary)
-        if (name == e.name) return &e;
-    return nullptr;
+constexpr size_t kClipCount = sizeof(kLibrary) / sizeof(kLibrary[0]);
+
+// The place of a name in the library; kClipCount for a name it does not have.
+size_t indexOf(std::string_view name) {
+    for (size_t i = 0; i < kClipCount; ++i)
+        if (name == kLibrary[i].name) return i;
+    return kClipCount;
 }
 
-std::mutex g_mutex;
-std::map<std::string, std::unique_ptr<AudioClip>, std::less<>> g_cache;
+// Each clip is built once, by the first thread that asks for it; the others wait for that clip
+// only, so a scene being prepared on a loader thread never holds up the sounds of the frame.
+struct Built {
+    std::once_flag once;
+    std::unique_ptr<AudioClip> clip;
+    std::atomic<const AudioClip*> ready{nullptr};
+};
+Built g_built[kClipCount];
 
-// Joined at exit, before the cache and the tables above go.
+// Joined at exit, before the clips and the tables above go.
 struct WarmUp {
     std::thread thread;
     ~WarmUp() {
@@ -456,23 +467,27 @@ struct WarmUp {
 } // namespace
 
 const AudioClip* Clips::get(std::string_view name) {
-    const Entry* e = entry(name);
-    if (!e) return nullptr;
-    std::lock_guard lock(g_mutex);
-    auto it = g_cache.find(name);
-    if (it == g_cache.end())
-        it = g_cache.emplace(std::string(name), std::make_unique<AudioClip>(e->make())).first;
-    return it->second.get();
+    const size_t i = indexOf(name);
+    if (i == kClipCount) return nullptr;
+    Built& b = g_built[i];
+    if (const AudioClip* c = b.ready.load(std::memory_order_acquire)) return c;
+    std::call_once(b.once, [&] {
+        b.clip = std::make_unique<AudioClip>(kLibrary[i].make());
+        b.ready.store(b.clip.get(), std::memory_order_release);
+    });
+    return b.clip.get();
 }
 
-bool Clips::has(std::string_view name) { return entry(name) != nullptr; }
+bool Clips::isBuilt(std::string_view name) {
+    const size_t i = indexOf(name);
+    return i < kClipCount && g_built[i].ready.load(std::memory_order_acquire) != nullptr;
+}
+
+bool Clips::has(std::string_view name) { return indexOf(name) < kClipCount; }
 
 AudioClip Clips::build(std::string_view name) {
-    const Entry* e = entry(name);
-    if (!e) return AudioClip{};
-    // The wave tables are shared: build under the same lock as the cache.
-    std::lock_guard lock(g_mutex);
-    return e->make();
+    const size_t i = indexOf(name);
+    return i < kClipCount ? kLibrary[i].make() : AudioClip{};
 }
 
 std::vector<std::string> Clips::names() {

@@ -1,6 +1,8 @@
 #pragma once
 // The game's sound library. Every clip is synthesised by the game itself from oscillators,
 // noise and envelopes, the first time it is asked for, and kept for the rest of the process.
+// Scene loads build the clips of their sound sources beforehand (see Audio), so a level's first
+// frames do not stop to synthesise its music.
 //
 // Clips: "menuMusic", "levelMusic" (looping tunes), "engine" (looping engine rumble; the game
 // changes its pitch), "helicopter" (looping rotor chop), "siren" (looping two-tone),
@@ -26,9 +28,12 @@ public:
     static constexpr int kSampleRate = 22050;
 
     // The clip of that name, built on first use; nullptr for a name the library does not have.
-    // Safe from any thread.
+    // Safe from any thread: a clip being built on another thread is waited for, other clips are
+    // not held up by it.
     static const AudioClip* get(std::string_view name);
     static bool has(std::string_view name);
+    // Whether the clip is built already (get() returns it at once).
+    static bool isBuilt(std::string_view name);
     // Synthesises the clip afresh, bypassing the cache (an empty clip for an unknown name).
     static AudioClip build(std::string_view name);
     static std::vector<std::string> names();

@@ -19,6 +19,9 @@ struct State {
     BuildList buildList;
     std::string pendingSync;   // name of a synchronous load asked for this frame
     std::vector<std::shared_ptr<AsyncLoad>> asyncLoads;
+    // Read by loader threads while the main thread may add one.
+    std::mutex preparersMutex;
+    std::vector<std::pair<std::string, SceneManager::ScenePreparer>> preparers;
 };
 
 State& state() {
@@ -179,6 +182,7 @@ std::shared_ptr<AsyncLoad> SceneManager::loadSceneAsync(const std::string& name)
                             // so 0.9 always means a complete scene waiting to be swapped in.
                             [raw](float f) { raw->progress_.store(0.4f + 0.45f * f); }, &raw->cancelled_);
         }
+        if (ok && !raw->cancelled_.load()) SceneManager::prepareScene(raw->sceneId_);
         if (!ok) {
             std::lock_guard lock(raw->errorMutex_);
             raw->error_ = error;
@@ -201,6 +205,7 @@ static bool buildAndInstall(const std::string& file, const std::string& name, in
         w.discardScene(id);
         return false;
     }
+    SceneManager::prepareScene(id);
     w.installScene(id);
     return true;
 }
@@ -263,6 +268,28 @@ void SceneManager::shutdown() {
     }
     s.asyncLoads.clear();
     s.pendingSync.clear();
+}
+
+void SceneManager::addScenePreparer(const std::string& key, ScenePreparer preparer) {
+    auto& s = state();
+    std::lock_guard lock(s.preparersMutex);
+    for (auto& [k, p] : s.preparers)
+        if (k == key) {
+            p = std::move(preparer);
+            return;
+        }
+    s.preparers.emplace_back(key, std::move(preparer));
+}
+
+void SceneManager::prepareScene(int sceneId) {
+    auto& s = state();
+    std::vector<ScenePreparer> preparers;
+    {
+        std::lock_guard lock(s.preparersMutex);
+        for (const auto& [key, p] : s.preparers)
+            if (p) preparers.push_back(p);
+    }
+    for (const ScenePreparer& p : preparers) p(sceneId);
 }
 
 int SceneManager::activeBuildIndex() {

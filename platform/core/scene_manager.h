@@ -3,6 +3,7 @@
 // loads (built on a worker thread with real progress, an activation hold, and the swap on the
 // main thread).
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -33,8 +34,8 @@ private:
 };
 
 // Handle of an asynchronous load. Progress runs from 0 to 1: reading and parsing take it to 0.4,
-// building the objects to 0.85 and setting their fields to 0.9, where it stays while the
-// activation hold is set; it is 1 once the new scene is current.
+// building the objects to 0.85, setting their fields and preparing the scene to 0.9, where it
+// stays while the activation hold is set; it is 1 once the new scene is current.
 class AsyncLoad {
 public:
     ~AsyncLoad();
@@ -88,6 +89,16 @@ public:
     static bool hasPendingLoad();
     // Waits for background loads to finish building (used before shutting down).
     static void shutdown();
+
+    // One-time work a subsystem does for a scene that is built but not yet swapped in (its
+    // objects are inactive and not created), so that it is not done in the scene's first frames:
+    // on the loader thread for an asynchronous load, inside the load for a synchronous one. A
+    // preparer may read the scene's objects and components; it must not create, change or
+    // destroy any. Adding the same key again replaces that preparer. Main thread.
+    using ScenePreparer = std::function<void(int sceneId)>;
+    static void addScenePreparer(const std::string& key, ScenePreparer preparer);
+    // Runs every preparer on scene record `sceneId` (what the loads do; tests).
+    static void prepareScene(int sceneId);
 
     static int activeBuildIndex();
     static std::string activeSceneName();

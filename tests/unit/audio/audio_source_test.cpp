@@ -149,6 +149,28 @@ TEST_F(AudioTest, SceneSourcesPlayOnAwakeAndFallSilentWhenDeactivated) {
     EXPECT_FLOAT_EQ(music->time(), 0.0f);
 }
 
+TEST_F(AudioTest, SceneLoadBuildsTheClipsOfItsSourcesBeforeItsFirstFrame) {
+    // Every source counts, also one waiting to be played and one on an inactive child; each clip
+    // once; a missing or unknown clip is left to the source to report.
+    const char* scene = R"({
+      "objects": [
+        { "name": "Music", "components": [ { "type": "AudioSource", "clip": "levelMusic", "playOnAwake": false } ] },
+        { "name": "Rig", "active": false, "children": [
+          { "name": "Rotor", "components": [ { "type": "AudioSource", "clip": "helicopter", "loop": true } ] },
+          { "name": "Radio", "components": [ { "type": "AudioSource", "clip": "levelMusic" } ] } ] },
+        { "name": "Empty", "components": [ { "type": "AudioSource" } ] },
+        { "name": "Broken", "components": [ { "type": "AudioSource", "clip": "menuMusik" } ] }
+      ]
+    })";
+    Audio::ensureUpdating();
+    std::string err;
+    ASSERT_TRUE(SceneManager::loadSceneFileNow(writeScene("audio_prepared.json", scene), "Prepared", 6, err)) << err;
+    EXPECT_TRUE(Clips::isBuilt("levelMusic"));
+    EXPECT_TRUE(Clips::isBuilt("helicopter"));
+    EXPECT_EQ(Audio::prepareScene(World::instance().currentSceneId()), (std::vector<std::string>{"levelMusic", "helicopter"}));
+    EXPECT_TRUE(Audio::prepareScene(-5).empty());
+}
+
 TEST_F(AudioTest, PitchAndVolumeAreClampedAndBadNumbersKept) {
     struct Case {
         float in;

@@ -6,6 +6,8 @@
 #include <cmath>
 #include <cstdlib>
 #include <set>
+#include <thread>
+#include <vector>
 
 #include "platform/audio/clips.h"
 
@@ -72,6 +74,32 @@ TEST(Clips, EveryClipIsAudibleUnclippedAndShaped) {
             EXPECT_LT(std::abs(s.back()), 100) << "ends with a click";
         }
     }
+}
+
+// Loads prepare clips on a loader thread while the frame plays others: every thread that asks
+// gets the one clip built once, and it is the same sound whichever thread built it.
+TEST(Clips, ClipsAskedForFromManyThreadsAtOnceAreBuiltOnce) {
+    const auto names = Clips::names();
+    constexpr int kThreads = 4;
+    std::vector<std::vector<const AudioClip*>> got(kThreads, std::vector<const AudioClip*>(names.size()));
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back([&, t] {
+            // Each thread in its own order, so that they meet on different clips.
+            for (size_t k = 0; k < names.size(); ++k) {
+                const size_t i = (k + static_cast<size_t>(t) * 2) % names.size();
+                got[static_cast<size_t>(t)][i] = Clips::get(names[i]);
+            }
+        });
+    for (std::thread& th : threads) th.join();
+    for (size_t i = 0; i < names.size(); ++i) {
+        SCOPED_TRACE(names[i]);
+        ASSERT_NE(got[0][i], nullptr);
+        for (int t = 1; t < kThreads; ++t) EXPECT_EQ(got[static_cast<size_t>(t)][i], got[0][i]);
+        EXPECT_TRUE(Clips::isBuilt(names[i]));
+        EXPECT_EQ(got[0][i]->samples, Clips::build(names[i]).samples);
+    }
+    EXPECT_FALSE(Clips::isBuilt("nope"));
 }
 
 } // namespace

@@ -328,6 +328,93 @@ TEST_F(AsyncLoadTest, MainThreadChurnWhileTheSceneBuildsInTheBackground) {
     EXPECT_TRUE(worldConsistent());
 }
 
+// What a preparer saw of the scene it was given.
+struct PreparedSeen {
+    std::mutex m;
+    std::vector<int> scenes;
+    std::vector<std::thread::id> threads;
+    int roots = 0;
+    bool anyActive = false;
+    bool wasCurrent = false;
+
+    void clear() {
+        std::lock_guard lock(m);
+        scenes.clear();
+        threads.clear();
+        roots = 0;
+        anyActive = wasCurrent = false;
+    }
+};
+
+TEST_F(AsyncLoadTest, PreparersRunOnTheBuiltSceneBeforeItIsSwappedIn) {
+    auto seen = std::make_shared<PreparedSeen>();
+    // Taken off again however the test ends.
+    struct Unregister {
+        ~Unregister() { SceneManager::addScenePreparer("test-probe", {}); }
+    } unregister;
+    SceneManager::addScenePreparer("test-probe", [seen](int sceneId) {
+        World& w = World::instance();
+        std::lock_guard lock(seen->m);
+        seen->scenes.push_back(sceneId);
+        seen->threads.push_back(std::this_thread::get_id());
+        seen->wasCurrent = seen->wasCurrent || w.currentSceneId() == sceneId;
+        if (const SceneRecord* r = w.scene(sceneId)) {
+            seen->roots += static_cast<int>(r->roots.size());
+            for (SceneObject o : r->roots) seen->anyActive = seen->anyActive || w.data(o)->activeInHierarchy;
+        }
+    });
+    const std::string text = bigSceneText(6, 2, 0, R"({"name":"Probe","components":[{"type":"ThreadProbe"}]})");
+
+    struct Case {
+        const char* name;
+        bool async;
+    };
+    for (Case c : {Case{"PreparedAsync", true}, Case{"PreparedNow", false}}) {
+        SCOPED_TRACE(c.name);
+        seen->clear();
+        journal().clear();
+        SceneManager::buildList().add({20 + c.async, {c.name}, sceneFile(std::string(c.name) + ".json", text)});
+        if (c.async) {
+            std::shared_ptr<AsyncLoad> load = SceneManager::loadSceneAsync(c.name);
+            ASSERT_TRUE(load);
+            load->setAllowSceneActivation(false);
+            ASSERT_TRUE(framesUntil([&] { return load->progress() >= 0.9f; }));
+            {
+                // Prepared once the hold is reached, on the loader thread, before any creation.
+                std::lock_guard lock(seen->m);
+                ASSERT_EQ(seen->scenes.size(), 1u);
+                EXPECT_NE(seen->threads[0], std::this_thread::get_id());
+            }
+            load->setAllowSceneActivation(true);
+            ASSERT_TRUE(framesUntil([&] { return load->isDone(); }));
+        } else {
+            std::string err;
+            ASSERT_TRUE(SceneManager::loadSceneNow(c.name, err)) << err;
+            std::lock_guard lock(seen->m);
+            ASSERT_EQ(seen->scenes.size(), 1u);
+            EXPECT_EQ(seen->threads[0], std::this_thread::get_id());
+        }
+        std::lock_guard lock(seen->m);
+        EXPECT_EQ(seen->scenes[0], World::instance().currentSceneId());   // the scene that came in
+        EXPECT_EQ(seen->roots, 7);
+        EXPECT_FALSE(seen->anyActive);
+        EXPECT_FALSE(seen->wasCurrent);
+        EXPECT_EQ(countOf("probe.awake"), 1);
+    }
+
+    // A load that fails (here once its objects are built, at a reference) is not prepared.
+    seen->clear();
+    std::string err;
+    EXPECT_FALSE(SceneManager::loadSceneFileNow(
+        sceneFile("prepared_badref.json", R"({"objects":[{"name":"P","components":[{"type":"Recorder","other":"/Nope"}]}]})"),
+        "BadRef", 30, err));
+    EXPECT_NE(err.find("no object at path /Nope"), std::string::npos) << err;
+    {
+        std::lock_guard lock(seen->m);
+        EXPECT_TRUE(seen->scenes.empty());
+    }
+}
+
 TEST_F(AsyncLoadTest, ShutdownStopsABuildInProgressAndDiscardsIt) {
     const std::string path = sceneFile("async_shutdown.json",
         bigSceneText(10, 10, 2, R"({"name":"Gatekeeper","components":[{"type":"Gate"}]})"));
