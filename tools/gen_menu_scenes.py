@@ -58,6 +58,7 @@ STAR_OFF = [0.28, 0.30, 0.36, 1.0]
 LOCK = [0.13, 0.16, 0.22, 1.0]
 TYRE = [0.06, 0.06, 0.07, 1.0]
 GLASS = [0.55, 0.75, 0.92, 1.0]
+LOCKED_TINT = [0.62, 0.64, 0.70, 1.0]
 
 # The three truck variants of the carousel (index = the variant the gameplay scene keeps).
 CAROUSEL = [
@@ -80,8 +81,10 @@ SHOWROOM = [
     {"name": "Night Patrol Rescue", "price": "25,000", "variant": 0, "body": [0.12, 0.16, 0.30, 1.0]},
 ]
 
-LEVEL_NAMES = ["Morning Call", "Bridge Pile-up", "Market Street", "Harbour Fire", "Rush Hour",
-               "Sky Lift", "Stadium Night", "Flooded Underpass", "Mountain Road", "City Blackout"]
+# The level selection's names, one per entry of content/levels.json, in its order: each names the
+# emergency that level's objective describes.
+LEVEL_NAMES = ["Market Street Crash", "Bakery Fire", "Cliff Top Rescue", "Bridge Pile-up", "Island Airlift",
+               "Scaffold Collapse", "Park Fountain", "Hill Road Bus", "Paint Factory", "Rush Hour Cyclist"]
 
 
 # --- building blocks -----------------------------------------------------------------------------
@@ -333,8 +336,11 @@ def level_button(n):
         ]))
     kids.append(obj("Number", [at((0, 18), (160, 60)), label(str(n), 52)]))
     kids.append(text("Name", LEVEL_NAMES[n - 1], (0, -80), (200, 26), font=18, color=PALE))
+    # A locked button greys itself and everything on it; its grey stays opaque, so that the lock
+    # covers the stars instead of letting them show through.
     return obj(f"Level{n}Button", [at((x, y), (180, 130)), image(BLUE, raycast=True),
-                                    {"type": "Button", "onClick": [binding(LEVELS, "LevelLockManager", "startLevel", n - 1)]}],
+                                    {"type": "Button", "disabledColor": LOCKED_TINT,
+                                     "onClick": [binding(LEVELS, "LevelLockManager", "startLevel", n - 1)]}],
                kids)
 
 
