@@ -17,6 +17,28 @@ namespace {
 
 const char* const kObjectKeys[] = {"name", "tag", "active", "position", "rotation", "scale", "components", "children", "comment"};
 
+// A component object's keys are its field names, except the reserved ones: "type" (the
+// component's type name), "enabled", "comment" and "fields". A field whose name is reserved (the
+// Image's `type`, say) is set inside "fields", an object whose keys are all field names:
+//   { "type": "Image", "color": [1, 0.8, 0, 1], "fields": { "type": "Filled" } }
+// A field may be set in one of the two places only.
+constexpr const char* kFieldsKey = "fields";
+bool isReservedComponentKey(const std::string& key) {
+    return key == "type" || key == "enabled" || key == "comment" || key == kFieldsKey;
+}
+
+// Calls `fn(name, value, where)` for every field value a component object sets, top-level ones
+// first; `where` is the key's spelling in errors after the type ("color", "fields.type").
+template <typename Fn>
+bool forEachFieldValue(const Json& c, Fn&& fn) {
+    for (auto it = c.begin(); it != c.end(); ++it)
+        if (!isReservedComponentKey(it.key()) && !fn(it.key(), it.value(), it.key())) return false;
+    if (const auto fs = c.find(kFieldsKey); fs != c.end() && fs->is_object())
+        for (auto it = fs->begin(); it != fs->end(); ++it)
+            if (!fn(it.key(), it.value(), std::string(kFieldsKey) + "." + it.key())) return false;
+    return true;
+}
+
 // `path` is the object's parent path on entry (appended to and restored): error texts are
 // only composed when there is an error, not for every object checked.
 bool checkObject(const Json& o, std::string& path, const std::string& file, size_t& count, std::string& error) {
@@ -64,16 +86,25 @@ bool checkObject(const Json& o, std::string& path, const std::string& file, size
             const std::string& type = typeIt->get_ref<const std::string&>();
             const TypeInfo* t = TypeRegistry::instance().find(type);
             if (!t || !t->create) return fail("unknown component type " + type);
-            for (auto it = c.begin(); it != c.end(); ++it) {
-                const std::string& key = it.key();
-                if (key == "type" || key == "comment") continue;
-                if (key == "enabled") {
-                    if (!it.value().is_boolean()) return fail(type + ".enabled: expected true or false");
-                    continue;
+            if (const auto e = c.find("enabled"); e != c.end() && !e->is_boolean())
+                return fail(type + ".enabled: expected true or false");
+            const auto fs = c.find(kFieldsKey);
+            if (fs != c.end() && !fs->is_object())
+                return fail(type + "." + kFieldsKey + ": expected an object of field names and values");
+            std::string bad;
+            const bool ok = forEachFieldValue(c, [&](const std::string& name, const Json&, const std::string& where) {
+                const FieldInfo* f = t->field(name);
+                if (!f || !f->inScene || !f->load) {
+                    bad = type + "." + where + ": unknown field";
+                    return false;
                 }
-                const FieldInfo* f = t->field(key);
-                if (!f || !f->inScene || !f->load) return fail(type + "." + key + ": unknown field");
-            }
+                if (fs != c.end() && where == name && fs->contains(name)) {
+                    bad = type + "." + name + ": set both here and in " + kFieldsKey;
+                    return false;
+                }
+                return true;
+            });
+            if (!ok) return fail(bad);
         }
     }
     ++count;
@@ -232,15 +263,14 @@ bool buildScene(const ParsedScene& scene, int sceneId, std::string& error, const
     }
     // Fields second, so that references may point anywhere in the scene.
     for (const Pending& p : pending) {
-        for (auto it = p.desc->begin(); it != p.desc->end(); ++it) {
-            if (it.key() == "type" || it.key() == "enabled" || it.key() == "comment") continue;
-            const FieldInfo* f = p.type->field(it.key());
+        const bool ok = forEachFieldValue(*p.desc, [&](const std::string& name, const Json& value, const std::string& where) {
+            const FieldInfo* f = p.type->field(name);
             std::string why;
-            if (!f->load(p.component, it.value(), ctx, why)) {
-                error = scene.file + ": " + p.object.path() + ": " + p.type->name + "." + it.key() + ": " + why;
-                return false;
-            }
-        }
+            if (f->load(p.component, value, ctx, why)) return true;
+            error = scene.file + ": " + p.object.path() + ": " + p.type->name + "." + where + ": " + why;
+            return false;
+        });
+        if (!ok) return false;
     }
     return true;
 }

@@ -10,6 +10,8 @@
 //   ]
 // }
 //
+// A component's keys name its fields, except "type", "enabled", "comment" and "fields"; a field
+// whose name is one of those is set inside "fields": { "type": "Image", "fields": { "type": "Filled" } }.
 // Rotations are Euler angles in degrees. References to objects are absolute paths inside the
 // scene. Every error names the file and, past the syntax, the object path, component and field.
 #include <atomic>

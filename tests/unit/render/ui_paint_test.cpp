@@ -46,7 +46,7 @@ const char* kScene = R"({"objects": [
       {"type": "Image", "color": [1, 0.85, 0.1, 1], "sprite": "star"}]},
     {"name": "Bar", "components": [
       {"type": "RectTransform", "anchoredPosition": [300, -200], "sizeDelta": [200, 40]},
-      {"type": "Image", "color": [0, 1, 0, 1], "fillAmount": 0.25}]},
+      {"type": "Image", "color": [0, 1, 0, 1], "fillAmount": 0.25, "fields": {"type": "Filled"}}]},
     {"name": "Odd", "components": [
       {"type": "RectTransform", "anchoredPosition": [-100, 250], "sizeDelta": [40, 40]},
       {"type": "Image", "color": [0, 0, 1, 1], "sprite": "squircle"}]},
@@ -84,7 +84,8 @@ TEST_F(UiPaintTest, PanelsAndButtonsDrawInTheirPlaceAndState) {
 
 TEST_F(UiPaintTest, SpritesFillsAndUnknownSprites) {
     ASSERT_EQ(loadScene("ui_paint.json", kScene), "");
-    at("/Canvas/Bar").getComponent<Image>()->type = ImageType::Filled;
+    // The scene file made the bar Filled (through "fields": "type" names the component there).
+    ASSERT_EQ(at("/Canvas/Bar").getComponent<Image>()->type, ImageType::Filled);
     UiPainter p = painted();
     // Star centred at (940, 160), 100 px: gold at its heart and its top point, empty between points.
     EXPECT_TRUE(near(colorAt(p, 940, 165), {1, 0.85f, 0.1f, 1}));
