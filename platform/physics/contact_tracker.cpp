@@ -24,8 +24,18 @@ inline ColliderState* stateOf(const btCollisionObject* object, int index) {
     }
 }
 
-inline bool isCompoundBody(const btCollisionObject* object) {
-    return object->getUserIndex() == kPhysicsBodyObject && static_cast<const BodyState*>(object->getUserPointer())->compound;
+// The collider of a side that is one collider (null when there is none); false for a compound body.
+inline bool soleStateOf(const btCollisionObject* object, ColliderState*& state) {
+    switch (object->getUserIndex()) {
+        case kPhysicsColliderObject: state = static_cast<ColliderState*>(object->getUserPointer()); return true;
+        case kPhysicsBodyObject: {
+            const auto* b = static_cast<const BodyState*>(object->getUserPointer());
+            if (b->compound) return false;
+            state = b->children.size() == 1 ? b->children[0] : nullptr;
+            return true;
+        }
+        default: state = nullptr; return true;
+    }
 }
 
 // Velocity of the collider's body at a world point; zero for static colliders. A contact that
@@ -52,79 +62,145 @@ ContactTracker::Side ContactTracker::sideOf(const ColliderState& c) {
     return s;
 }
 
+void ContactTracker::newStamp() {
+    if (++stamp_ != 0) return;
+    for (Pair& p : pairs_) p.seen = 0;
+    stamp_ = 1;
+}
+
+void ContactTracker::rebuildIndex() {
+    size_t size = 16;
+    while (size < 2 * pairs_.size() + 2) size *= 2;
+    index_.assign(size, 0);
+    const size_t mask = size - 1;
+    for (size_t i = 0; i < pairs_.size(); ++i) {
+        size_t h = slotOf(pairs_[i].key) & mask;
+        while (index_[h] != 0) h = (h + 1) & mask;
+        index_[h] = static_cast<uint32_t>(i + 1);
+    }
+    indexStale_ = false;
+}
+
 void ContactTracker::update(btCollisionDispatcher& dispatcher) {
-    touches_.clear();
-    const int manifolds = dispatcher.getNumManifolds();
-    auto add = [this](ColliderState* a, ColliderState* b, const btManifoldPoint& pt) {
-        if (!a || !b || a == b) return;
-        Touch t;
-        t.distance = pt.getDistance();
-        t.point = &pt;
-        if (a->id > b->id) {
-            std::swap(a, b);
-            t.swapped = true;
+    if (indexStale_) rebuildIndex();
+    newStamp();
+    const uint32_t stamp = stamp_;
+    fresh_.clear();
+    size_t found = 0;   // pairs of pairs_ touching in this step
+    // Orders the two sides by id; true when the pair touched before (it is marked as touching).
+    auto known = [&](ColliderState*& a, ColliderState*& b, bool& swapped, uint64_t& key) {
+        const uint32_t ia = a->id, ib = b->id;
+        swapped = ia > ib;
+        key = swapped ? pairKey(ib, ia) : pairKey(ia, ib);
+        Pair* p = find(key);
+        if (!p && swapped) std::swap(a, b);
+        if (!p) return false;
+        if (p->seen != stamp) {
+            p->seen = stamp;
+            ++found;
         }
+        return true;
+    };
+    auto addFresh = [this](uint64_t key, ColliderState* a, ColliderState* b, const btManifoldPoint& pt, bool swapped) {
+        Touch t;
+        t.key = key;
         t.a = a;
         t.b = b;
-        t.key = pairKey(a->id, b->id);
-        touches_.push_back(t);
+        t.point = &pt;
+        t.distance = pt.getDistance();
+        t.order = static_cast<uint32_t>(fresh_.size());
+        t.swapped = swapped;
+        fresh_.push_back(t);
     };
+    const int manifolds = dispatcher.getNumManifolds();
     for (int i = 0; i < manifolds; ++i) {
         const btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(i);
         const int n = m->getNumContacts();
         if (n == 0) continue;
         const btCollisionObject* o0 = m->getBody0();
         const btCollisionObject* o1 = m->getBody1();
-        if (!isCompoundBody(o0) && !isCompoundBody(o1)) {
-            // One collider on each side: the deepest point speaks for the manifold.
+        // The common case, a pair that goes on touching, from the ids on the Bullet objects alone
+        // (see noteSoleCollider); whatever else takes the long way below.
+        const int id0 = o0->getUserIndex3(), id1 = o1->getUserIndex3();
+        if (id0 > 0 && id1 > 0) {
+            if (id0 == id1) continue;
+            const uint32_t lo = static_cast<uint32_t>(std::min(id0, id1)), hi = static_cast<uint32_t>(std::max(id0, id1));
+            if (Pair* p = find(pairKey(lo, hi))) {
+                if (p->seen != stamp) {
+                    p->seen = stamp;
+                    ++found;
+                }
+                continue;
+            }
+        }
+        bool swapped;
+        uint64_t key;
+        ColliderState* a;
+        ColliderState* b;
+        if (soleStateOf(o0, a) && soleStateOf(o1, b)) {
+            // One collider on each side: the deepest point speaks for the manifold (it is read
+            // only for a pair that begins).
+            if (!a || !b || a == b || known(a, b, swapped, key)) continue;
             int deepest = 0;
             for (int j = 1; j < n; ++j)
                 if (m->getContactPoint(j).getDistance() < m->getContactPoint(deepest).getDistance()) deepest = j;
-            add(stateOf(o0, -1), stateOf(o1, -1), m->getContactPoint(deepest));
+            addFresh(key, a, b, m->getContactPoint(deepest), swapped);
             continue;
         }
         for (int j = 0; j < n; ++j) {
             const btManifoldPoint& pt = m->getContactPoint(j);
-            add(stateOf(o0, pt.m_index0), stateOf(o1, pt.m_index1), pt);
+            a = stateOf(o0, pt.m_index0);
+            b = stateOf(o1, pt.m_index1);
+            if (!a || !b || a == b || known(a, b, swapped, key)) continue;
+            addFresh(key, a, b, pt, swapped);
         }
     }
-    // One touch per pair: the deepest.
-    std::sort(touches_.begin(), touches_.end(), [](const Touch& x, const Touch& y) {
-        return x.key != y.key ? x.key < y.key : x.distance < y.distance;
-    });
-    touches_.erase(std::unique(touches_.begin(), touches_.end(), [](const Touch& x, const Touch& y) { return x.key == y.key; }),
-                   touches_.end());
+    if (sidesStale_) {
+        // Still touching; a collider may have moved to another body meanwhile.
+        for (Pair& p : pairs_) {
+            if (p.seen != stamp) continue;
+            p.a = sideOf(*p.a.state);
+            p.b = sideOf(*p.b.state);
+        }
+        sidesStale_ = false;
+    }
+    if (fresh_.empty() && found == pairs_.size()) return;   // nothing began, nothing ended
 
+    // One touch per new pair: the deepest (the first found of equally deep ones).
+    std::sort(fresh_.begin(), fresh_.end(), [](const Touch& x, const Touch& y) {
+        if (x.key != y.key) return x.key < y.key;
+        if (x.distance != y.distance) return x.distance < y.distance;
+        return x.order < y.order;
+    });
+    fresh_.erase(std::unique(fresh_.begin(), fresh_.end(), [](const Touch& x, const Touch& y) { return x.key == y.key; }),
+                 fresh_.end());
+
+    // Ended pairs are reported in key order, then the new ones in key order.
     std::vector<Pair>& next = nextPairs_;
     next.clear();
     std::vector<Event>& enters = enters_;
     enters.clear();
     size_t i = 0, j = 0;
-    while (i < pairs_.size() || j < touches_.size()) {
-        if (j == touches_.size() || (i < pairs_.size() && pairs_[i].key < touches_[j].key)) {
-            queuePair(pairs_[i], false, nullptr, queue_);
+    while (i < pairs_.size() || j < fresh_.size()) {
+        if (j == fresh_.size() || (i < pairs_.size() && pairs_[i].key < fresh_[j].key)) {
+            if (pairs_[i].seen == stamp) next.push_back(pairs_[i]);
+            else queuePair(pairs_[i], false, nullptr, queue_);
             ++i;
-        } else if (i == pairs_.size() || touches_[j].key < pairs_[i].key) {
-            const Touch& t = touches_[j];
+        } else {
+            const Touch& t = fresh_[j];
             Pair p;
             p.key = t.key;
             p.a = sideOf(*t.a);
             p.b = sideOf(*t.b);
             p.trigger = t.a->trigger || t.b->trigger;
+            p.seen = stamp;
             queuePair(p, true, &t, enters);
             next.push_back(p);
-            ++j;
-        } else {
-            // Still touching; a collider may have moved to another body meanwhile.
-            Pair p = pairs_[i];
-            p.a = sideOf(*touches_[j].a);
-            p.b = sideOf(*touches_[j].b);
-            next.push_back(p);
-            ++i;
             ++j;
         }
     }
     pairs_.swap(next);
+    indexStale_ = true;
     queue_.insert(queue_.end(), enters.begin(), enters.end());
 }
 
@@ -175,6 +251,7 @@ void ContactTracker::colliderRemoved(const ColliderState& c) {
         e.relativeVelocity = Vec3(0.0f);
         queue_.push_back(e);
     }
+    if (w != pairs_.size()) indexStale_ = true;
     pairs_.resize(w);
 }
 
@@ -223,8 +300,10 @@ void ContactTracker::deliver(SceneObject receiver, const Event& e) {
 
 void ContactTracker::clear() {
     pairs_.clear();
-    touches_.clear();
+    fresh_.clear();
     queue_.clear();
+    indexStale_ = true;
+    sidesStale_ = false;
 }
 
 } // namespace ll

@@ -14,6 +14,7 @@ namespace ll {
 
 class RigidBody;
 class Collider;
+struct ObjectData;
 
 inline btVector3 toBt(const Vec3& v) { return btVector3(v.x, v.y, v.z); }
 inline Vec3 toVec(const btVector3& v) { return Vec3(v.x(), v.y(), v.z()); }
@@ -49,7 +50,8 @@ constexpr float kSleepLinearSpeed = 0.1f;
 constexpr float kSleepAngularSpeed = 0.1f;
 
 // The values of a RigidBody's designer fields that are in effect in Bullet, as written (a plain
-// copy, compared every step to notice changes made by code).
+// copy, compared every step to notice changes made by code; a NaN counts as unchanged, so that it
+// is reported and replaced once).
 struct BodySettings {
     float mass = 1.0f;
     float drag = 0.0f;
@@ -61,10 +63,14 @@ struct BodySettings {
     bool operator==(const BodySettings&) const = default;
 };
 
+// Bytes of RigidBody's designer fields, mass to freezeRotationZ.
+constexpr size_t kBodySettingsBytes = 32;
+
 struct ColliderState;
 
 struct BodyState {
     RigidBody* owner = nullptr;
+    ObjectData* objectData = nullptr;   // the owner's object, while registered (it outlives that)
     uint32_t id = 0;
     std::unique_ptr<btRigidBody> body;
     std::unique_ptr<btCompoundShape> compound;
@@ -73,6 +79,7 @@ struct BodyState {
     std::vector<ColliderState*> children;   // solid collider of each compound child (or the one shape)
     int triggers = 0;                   // attached trigger colliders in the world
     BodySettings applied;
+    unsigned char appliedBytes[kBodySettingsBytes] = {};   // the designer fields as they were when applied
     Vec3 comOffset{0.0f};               // body frame origin in the object's frame (scaled)
     // Drag as kept speed per step: 1 / (1 + step × drag). Applied by us before each step (Bullet's
     // own damping cannot express strong drag in single precision).
@@ -105,6 +112,7 @@ struct BodyState {
 
 struct ColliderState {
     Collider* owner = nullptr;
+    ObjectData* objectData = nullptr;   // the owner's object, while registered (it outlives that)
     uint32_t id = 0;
     std::unique_ptr<btCollisionShape> shape;
     std::unique_ptr<btTriangleMesh> mesh;

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
+#include <cstring>
 
 #include "platform/core/world.h"
 #include "platform/host/log.h"
@@ -45,6 +47,38 @@ btTransform colliderFrame(const Collider& c) {
     return toBt(o.position() + q * (lossyScale(o) * c.center), q);
 }
 
+// Designer numbers as applied: equal values, or both NaN (a NaN was reported and replaced once).
+inline bool sameNumber(float a, float b) { return a == b || (a != a && b != b); }
+
+// The body's designer fields read as `s` (by value).
+bool settingsUnchanged(const RigidBody& rb, const BodySettings& s) {
+    return rb.useGravity == s.useGravity && rb.isKinematic == s.isKinematic && rb.freezePositionX == s.freeze[0] &&
+           rb.freezePositionY == s.freeze[1] && rb.freezePositionZ == s.freeze[2] && rb.freezeRotationX == s.freeze[3] &&
+           rb.freezeRotationY == s.freeze[4] && rb.freezeRotationZ == s.freeze[5] && sameNumber(rb.mass, s.mass) &&
+           sameNumber(rb.drag, s.drag) && sameNumber(rb.angularDrag, s.angularDrag) &&
+           sameNumber(rb.centerOfMass.x, s.centerOfMass.x) && sameNumber(rb.centerOfMass.y, s.centerOfMass.y) &&
+           sameNumber(rb.centerOfMass.z, s.centerOfMass.z);
+}
+
+// The designer fields as one block of bytes (see rigid_body.h).
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Winvalid-offsetof"
+static_assert(offsetof(RigidBody, freezeRotationZ) + 1 - offsetof(RigidBody, mass) == kBodySettingsBytes,
+              "RigidBody's designer fields must stay together, mass first and freezeRotationZ last");
+#pragma GCC diagnostic pop
+inline const unsigned char* settingsBytes(const RigidBody& rb) { return reinterpret_cast<const unsigned char*>(&rb.mass); }
+
+// Runs for every body every step: one compare of the fields' bytes with those last applied.
+inline bool settingsUntouched(const BodyState& s) {
+    return std::memcmp(settingsBytes(*s.owner), s.appliedBytes, kBodySettingsBytes) == 0;
+}
+
+inline void noteApplied(BodyState& s) { std::memcpy(s.appliedBytes, settingsBytes(*s.owner), kBodySettingsBytes); }
+
+inline bool sameVec(const Vec3& a, const Vec3& b) {
+    return sameNumber(a.x, b.x) && sameNumber(a.y, b.y) && sameNumber(a.z, b.z);
+}
+
 BodySettings settingsOf(const RigidBody& rb) {
     BodySettings s;
     s.mass = rb.mass;
@@ -62,9 +96,23 @@ BodySettings settingsOf(const RigidBody& rb) {
     return s;
 }
 
+// The contact tracker reads which collider a body stands for from its Bullet user index 3: the id
+// of the one collider that shapes it, 0 when none does, -1 for a compound (each contact point names
+// its child). A collider's own object carries the collider's id.
+void noteSoleCollider(BodyState& s) {
+    if (!s.body) return;
+    int id = 0;
+    if (s.compound) id = -1;
+    else if (s.children.size() == 1) id = static_cast<int>(s.children[0]->id);
+    s.body->setUserIndex3(id);
+}
+
+// An object without a parent (an empty handle needs no lookup).
+inline bool isRoot(const ObjectData* d) { return d->parent == SceneObject() || !d->parent; }
+
 // World pose of an object; the common case of a root object is read directly.
 inline void worldPose(const ObjectData* d, Vec3& p, Quat& q) {
-    if (!d->parent) {
+    if (isRoot(d)) {
         p = d->localPosition;
         q = d->localRotation;
         return;
@@ -75,13 +123,13 @@ inline void worldPose(const ObjectData* d, Vec3& p, Quat& q) {
 
 // Sets an object's world pose and returns it as the object now reads it.
 inline void setWorldPose(ObjectData* d, const Vec3& p, const Quat& q, Vec3& readP, Quat& readQ) {
-    if (!d->parent) {
-        d->localPosition = p;
-        d->localRotation = glm::normalize(q);
-    } else {
-        d->self.setPosition(p);
-        d->self.setRotation(q);
+    if (isRoot(d)) {
+        d->localPosition = readP = p;
+        d->localRotation = readQ = glm::normalize(q);
+        return;
     }
+    d->self.setPosition(p);
+    d->self.setRotation(q);
     worldPose(d, readP, readQ);
 }
 
@@ -275,6 +323,7 @@ void PhysicsWorld::addBody(RigidBody* rb) {
     BodyState& s = *rb->physicsState();
     if (s.registered) return;
     s.registered = true;
+    s.objectData = rb->object().data();
     if (s.id == 0) s.id = nextBodyId_++;
     bodies_.push_back(&s);
     markBodyDirty(s);
@@ -288,6 +337,7 @@ void PhysicsWorld::removeBody(RigidBody* rb) {
     BodyState* s = rb->physicsState();
     if (!s || !s->registered) return;
     s->registered = false;
+    s->objectData = nullptr;
     eraseValue(bodies_, s);
     if (s->dirty) {
         eraseValue(dirtyBodies_, s);
@@ -302,6 +352,7 @@ void PhysicsWorld::removeBody(RigidBody* rb) {
     }
     s->compound.reset();
     s->children.clear();
+    noteSoleCollider(*s);
     s->triggers = 0;
     // Its colliders go to whoever owns them now (an outer body, or nobody: static).
     std::vector<Collider*> attached;
@@ -312,6 +363,7 @@ void PhysicsWorld::removeBody(RigidBody* rb) {
         cs.body = nullptr;
         markColliderDirty(cs);
     }
+    if (!attached.empty()) contacts_.attachmentsChanged();
     s->force.setZero();
     s->torque.setZero();
     s->hasMoveTarget = false;
@@ -323,6 +375,7 @@ void PhysicsWorld::markBodyDirty(BodyState& s) {
     if (s.inWorld) removeBodyFromWorld(s);
     if (s.body) s.body->setCollisionShape(s.emptyShape.get());
     s.compound.reset();
+    noteSoleCollider(s);
     if (!s.dirty) {
         s.dirty = true;
         dirtyBodies_.push_back(&s);
@@ -334,6 +387,7 @@ void PhysicsWorld::addCollider(Collider* c) {
     ColliderState& s = *c->physicsState();
     if (s.registered) return;
     s.registered = true;
+    s.objectData = c->object().data();
     if (s.id == 0) s.id = nextColliderId_++;
     colliders_.push_back(&s);
     markColliderDirty(s);
@@ -350,6 +404,7 @@ void PhysicsWorld::removeCollider(Collider* c) {
     }
     detachCollider(*s);
     contacts_.colliderRemoved(*s);
+    s->objectData = nullptr;
 }
 
 void PhysicsWorld::markColliderDirty(ColliderState& s) {
@@ -365,6 +420,7 @@ void PhysicsWorld::detachCollider(ColliderState& s) {
         eraseValue(b->colliders, s.owner);
         markBodyDirty(*b);
         s.body = nullptr;
+        contacts_.attachmentsChanged();
     }
     eraseValue(statics_, &s);
 }
@@ -409,6 +465,7 @@ void PhysicsWorld::resolveCollider(ColliderState& s) {
         // Placed (and a trigger added to the world) when the body is built, later in this flush.
         BodyState& b = *owner->physicsState();
         s.body = owner;
+        contacts_.attachmentsChanged();
         auto pos = std::lower_bound(b.colliders.begin(), b.colliders.end(), s.id,
                                     [](Collider* c, uint32_t id) { return c->physicsState()->id < id; });
         b.colliders.insert(pos, s.owner);
@@ -443,6 +500,7 @@ void PhysicsWorld::buildColliderShape(ColliderState& s, bool onBody) {
         s.object->setUserPointer(&s);
         s.object->setUserIndex(kPhysicsColliderObject);
     }
+    s.object->setUserIndex3(static_cast<int>(s.id));
     s.object->setCollisionShape(s.shape.get());
     int flags = s.object->getCollisionFlags() | btCollisionObject::CF_STATIC_OBJECT;
     if (s.owner->isTrigger) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
@@ -526,6 +584,7 @@ void PhysicsWorld::rebuildBody(BodyState& s) {
         for (Collider* c : solids) s.compound->addChildShape(c->physicsState()->local, c->physicsState()->shape.get());
         shape = s.compound.get();
     }
+    noteSoleCollider(s);
     r.setCollisionShape(shape);
     applyBodySettings(s, want, !solids.empty(), gravity_);
     placeBody(r, frame);
@@ -541,6 +600,7 @@ void PhysicsWorld::rebuildBody(BodyState& s) {
     s.hasPendingVelocity = false;
     s.pendingVelocity = s.pendingAngularVelocity = Vec3(0.0f);
     s.applied = settingsOf(rb);
+    noteApplied(s);
     s.built = true;
     addBodyToWorld(s);
     if (!want.isKinematic) r.activate(true);
@@ -580,14 +640,19 @@ void PhysicsWorld::removeBodyFromWorld(BodyState& s) {
 
 void PhysicsWorld::applySettings(BodyState& s) {
     if (!s.registered || !s.built || s.dirty) return;   // a pending rebuild applies everything
+    if (settingsUntouched(s)) return;
+    if (settingsUnchanged(*s.owner, s.applied)) {   // the same values written again (or -0 for 0, another NaN)
+        noteApplied(s);
+        return;
+    }
     const BodySettings want = settingsOf(*s.owner);
-    if (want == s.applied) return;
-    if (want.isKinematic != s.applied.isKinematic || want.centerOfMass != s.applied.centerOfMass) {
+    if (want.isKinematic != s.applied.isKinematic || !sameVec(want.centerOfMass, s.applied.centerOfMass)) {
         markBodyDirty(s);
         return;
     }
     applyBodySettings(s, sanitized(*s.owner, want), !s.children.empty(), gravity_);
     s.applied = want;
+    noteApplied(s);
     if (!want.isKinematic) s.body->activate(true);
 }
 
@@ -624,7 +689,7 @@ void PhysicsWorld::updateBodyTriggers(BodyState& s, bool force) {
 void PhysicsWorld::syncStatic(ColliderState& s, bool force) {
     Vec3 p;
     Quat q;
-    worldPose(s.owner->object().data(), p, q);
+    worldPose(s.objectData, p, q);
     if (!force && p == s.syncedPosition && q == s.syncedRotation) return;
     s.syncedPosition = p;
     s.syncedRotation = q;
@@ -658,7 +723,7 @@ void PhysicsWorld::preStep() {
     for (BodyState* b : bodies_) {
         if (!b->inWorld) continue;
         btRigidBody& r = *b->body;
-        ObjectData* d = b->owner->object().data();
+        ObjectData* d = b->objectData;
         bool moved = false;
         if (b->hasMoveTarget) {
             b->hasMoveTarget = false;
@@ -698,7 +763,7 @@ void PhysicsWorld::preStep() {
         }
         b->stepLinearVelocity = r.getLinearVelocity();
         b->stepAngularVelocity = r.getAngularVelocity();
-        updateBodyTriggers(*b, moved);
+        if (b->triggers != 0) updateBodyTriggers(*b, moved);
     }
     for (ColliderState* c : statics_)
         if (c->inWorld) syncStatic(*c, false);
@@ -712,13 +777,14 @@ void PhysicsWorld::postStep() {
         const btTransform& t = r.getWorldTransform();
         const Quat q = toQuat(t.getRotation());
         const Vec3 p = toVec(t.getOrigin()) - q * b->comOffset;
-        setWorldPose(b->owner->object().data(), p, q, b->syncedPosition, b->syncedRotation);
+        setWorldPose(b->objectData, p, q, b->syncedPosition, b->syncedRotation);
     }
 }
 
 void PhysicsWorld::step() {
     ensureWorld();
-    for (BodyState* b : bodies_) applySettings(*b);
+    for (BodyState* b : bodies_)
+        if (b->built && !b->dirty && !settingsUntouched(*b)) applySettings(*b);
     flush();
     preStep();
     world_->stepSimulation(kStep, 0);

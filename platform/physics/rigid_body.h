@@ -33,14 +33,16 @@ public:
     RigidBody();
     ~RigidBody() override;
 
+    // The designer fields, kept together in this order (mass to freezeRotationZ, no gaps): the
+    // physics step compares them with the applied ones as one block.
     float mass = 1.0f;          // kilograms
     float drag = 0.0f;          // linear damping: each step speed is divided by (1 + step × drag)
     float angularDrag = 0.05f;  // the same for spin
+    Vec3 centerOfMass{0.0f};    // in the object's frame
     bool useGravity = true;
     // Physics no longer moves a kinematic body; code does. Switching it on stops the body where it
     // is; switching it off again starts it from rest.
     bool isKinematic = false;
-    Vec3 centerOfMass{0.0f};    // in the object's frame
     // Constraints, about world axes.
     bool freezePositionX = false, freezePositionY = false, freezePositionZ = false;
     bool freezeRotationX = false, freezeRotationY = false, freezeRotationZ = false;
