@@ -375,6 +375,7 @@ void PhysicsWorld::markBodyDirty(BodyState& s) {
     if (s.inWorld) removeBodyFromWorld(s);
     if (s.body) s.body->setCollisionShape(s.emptyShape.get());
     s.compound.reset();
+    s.children.clear();   // refilled by the rebuild; a detached child may be gone already
     noteSoleCollider(s);
     if (!s.dirty) {
         s.dirty = true;
