@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include "tests/unit/physics/physics_test_support.h"
 
 namespace ll::test {
@@ -170,6 +172,59 @@ TEST_F(ContactTest, EachColliderPairEndsOnItsOwn) {
     steps(1);
     ASSERT_EQ(p->count("collisionExit"), 1);
     EXPECT_EQ(p->records.back().contact.collider, right);
+}
+
+TEST_F(ContactTest, ManyPairsBeginOnceEachAndEndOnTheirOwn) {
+    // Forty crates on a floor: many more touching pairs than a handful, most going on step after
+    // step while some end and begin again.
+    goal.setActive(false);
+    truck.setActive(false);
+    ContactProbe* groundProbe = probe(floor());
+    std::vector<RigidBody*> crates;
+    for (int i = 0; i < 40; ++i)
+        crates.push_back(box("Crate" + std::to_string(i), Vec3(-15.0f + 1.5f * (i % 20), 0.51f, i < 20 ? -3.0f : 3.0f)));
+    auto named = [&](const std::string& kind) {
+        std::vector<std::string> names;
+        for (const ContactRecord& r : groundProbe->records)
+            if (r.kind == kind) names.push_back(r.contact.collider.name());
+        std::sort(names.begin(), names.end());
+        return names;
+    };
+    std::vector<std::string> all, odd;
+    for (int i = 0; i < 40; ++i) all.push_back("Crate" + std::to_string(i));
+    for (int i = 1; i < 40; i += 2) odd.push_back("Crate" + std::to_string(i));
+    std::sort(all.begin(), all.end());
+    std::sort(odd.begin(), odd.end());
+    steps(30);
+    EXPECT_EQ(named("collisionEnter"), all);
+    EXPECT_TRUE(named("collisionExit").empty());
+
+    // Every other crate is lifted: those pairs end, the others go on without a word.
+    for (int i = 1; i < 40; i += 2) crates[i]->teleport(crates[i]->position() + Vec3(0.0f, 3.0f, 0.0f));
+    steps(1);
+    EXPECT_EQ(named("collisionExit"), odd);
+    EXPECT_EQ(groundProbe->count("collisionEnter"), 40);
+    // They fall back and touch again, each once.
+    steps(60);
+    EXPECT_EQ(groundProbe->count("collisionEnter"), 60);
+    EXPECT_EQ(groundProbe->count("collisionExit"), 20);
+    for (const RigidBody* c : crates) EXPECT_NEAR(c->position().y, 0.5f, 0.05f);
+}
+
+TEST_F(ContactTest, AColliderThatChangesBodiesWhileTouchingEndsAsPartOfItsNewBody) {
+    body->teleport(Vec3(0.0f, 1.0f, 0.0f));
+    steps(1);
+    ASSERT_EQ(goalProbe->count("triggerEnter"), 1);
+    ASSERT_EQ(goalProbe->records[0].contact.body, truck);
+    // The hull gets a body of its own: the same collider pair goes on touching.
+    RigidBody* own = addBody(hull, 200.0f, false);
+    steps(2);
+    EXPECT_EQ(goalProbe->kinds(), Kinds{"triggerEnter"});
+    own->teleport(Vec3(-12.0f, 1.0f, 0.0f));
+    steps(1);
+    ASSERT_EQ(goalProbe->kinds(), (Kinds{"triggerEnter", "triggerExit"}));
+    EXPECT_EQ(goalProbe->records[1].contact.collider, hull);
+    EXPECT_EQ(goalProbe->records[1].contact.body, hull);   // no longer the truck's
 }
 
 TEST_F(ContactTest, DeactivatingTakesObjectsOutOfTheWorldAndReactivatingPutsThemBack) {

@@ -185,13 +185,17 @@ TEST_F(RigidBodyTest, BadDesignerValuesAreReportedAndReplaced) {
     RigidBody* rb = box("Crate", Vec3(0.0f, 10.0f, 0.0f));
     rb->mass = 0.0f;
     rb->drag = -1.0f;
+    rb->angularDrag = std::nanf("");
     steps(1);
     EXPECT_TRUE(logged("/Crate: RigidBody.mass must be a number above 0"));
     EXPECT_TRUE(logged("/Crate: RigidBody.drag must be a number of at least 0"));
+    EXPECT_TRUE(logged("/Crate: RigidBody.angularDrag must be a number of at least 0"));
     EXPECT_NEAR(rb->velocity().y, -9.81f * 0.02f, 1e-4f);
     Log::clearCaptured();
-    steps(1);
-    EXPECT_FALSE(logged("RigidBody.mass"));   // reported once, not every step
+    steps(2);
+    // Reported once, not every step (a NaN stays a NaN: it is not a new value each step).
+    EXPECT_FALSE(logged("RigidBody.mass"));
+    EXPECT_FALSE(logged("RigidBody.angularDrag"));
 }
 
 } // namespace
