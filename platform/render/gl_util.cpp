@@ -111,14 +111,13 @@ layout(location = 7) in vec4 iTint;
 layout(location = 8) in vec4 iParams;   // emission, flashing, receives shadows, water
 
 uniform mat4 uViewProj;
-uniform mat4 uShadowMatrix;
 uniform float uTime;
 
-out vec3 vWorld;
-out vec3 vNormal;
-out vec3 vColor;
-out vec4 vMat;      // glow, shine, receives shadows, water
-out vec3 vShadow;
+// Three vec4s between the stages: the software rasteriser's per-triangle setup grows with every
+// one of them, so the material rides in the spare fourth components.
+out vec4 vWorld;    // world position, glow
+out vec4 vNormal;   // normal (zero on flat faces), shine
+out vec4 vColor;    // colour, receives shadows + 2 * water surface
 
 void main() {
     vec4 p = vec4(aPos, 1.0);
@@ -138,25 +137,17 @@ void main() {
         color *= mix(0.4, 1.5, on * step(0.5, iParams.y));
         glow = 1.0;
     }
-    vColor = color;
-    vMat = vec4(glow, aExtra.z, iParams.z, water);
-    vNormal = n;
-    vWorld = world;
-#ifdef SHADOWS
-    vShadow = (uShadowMatrix * vec4(world, 1.0)).xyz;
-#else
-    vShadow = vec3(0.0);
-#endif
+    vWorld = vec4(world, glow);
+    vNormal = vec4(n, aExtra.z);
+    vColor = vec4(color, step(0.5, iParams.z) + 2.0 * step(0.5, water));
     gl_Position = uViewProj * vec4(world, 1.0);
 }
 )";
 
 const char* const kWorldFragment = R"(
-in vec3 vWorld;
-in vec3 vNormal;
-in vec3 vColor;
-in vec4 vMat;
-in vec3 vShadow;
+in vec4 vWorld;
+in vec4 vNormal;
+in vec4 vColor;
 out vec4 fragColor;
 
 uniform vec3 uEye;
@@ -169,6 +160,7 @@ uniform vec3 uSkyHorizon;
 uniform vec3 uFog;           // start, end, on
 uniform float uTime;
 #ifdef SHADOWS
+uniform mat4 uShadowMatrix;                // world to shadow-map texture space (an affine map)
 uniform sampler2DShadow uShadowMap;        // what moves, drawn every frame
 uniform sampler2DShadow uStillShadowMap;   // what stands still, kept from frame to frame
 uniform float uShadowTexel;
@@ -182,8 +174,8 @@ float litFraction(sampler2DShadow map, vec2 p, float z, float o) {
     return s * 0.25;
 }
 
-float sunVisibility(vec3 n, vec3 l) {
-    vec3 p = vShadow;
+float sunVisibility(vec3 world, vec3 n, vec3 l) {
+    vec3 p = (uShadowMatrix * vec4(world, 1.0)).xyz;
     if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
     float bias = 0.0008 + 0.0025 * (1.0 - clamp(dot(n, l), 0.0, 1.0));
     float z = p.z - bias;
@@ -197,38 +189,43 @@ float sunVisibility(vec3 n, vec3 l) {
 #endif
 
 void main() {
-    vec3 v = normalize(uEye - vWorld);
+    vec3 world = vWorld.xyz;
+    float glow = vWorld.w;
+    float shine = vNormal.w;
+    // 0 plain, 1 receives shadows, 2 water, 3 both (exact whatever the interpolation).
+    float flags = floor(vColor.w + 0.5);
+    bool water = flags > 1.5;
+    vec3 v = normalize(uEye - world);
     // Flat faces carry no normal: take the face's own, turned towards the viewer.
     vec3 n;
-    if (dot(vNormal, vNormal) < 0.25) {
-        n = normalize(cross(dFdx(vWorld), dFdy(vWorld)));
+    if (dot(vNormal.xyz, vNormal.xyz) < 0.25) {
+        n = normalize(cross(dFdx(world), dFdy(world)));
         if (dot(n, v) < 0.0) n = -n;
     } else {
-        n = normalize(vNormal);
+        n = normalize(vNormal.xyz);
     }
     vec3 l = -uSunDir;
-    vec3 base = vColor;
-    float shine = vMat.y;
-    if (vMat.w > 0.5) {
+    vec3 base = vColor.rgb;
+    if (water) {
         // Water: ripples in the normal, the sky mirrored at grazing angles.
         float t = uTime;
-        n = normalize(n + vec3(0.09 * sin(vWorld.x * 1.7 + t * 1.6) + 0.05 * sin(vWorld.z * 3.1 - t * 2.3), 0.0,
-                               0.09 * cos(vWorld.z * 1.9 + t * 1.3) + 0.05 * cos(vWorld.x * 2.9 + t * 2.1)));
+        n = normalize(n + vec3(0.09 * sin(world.x * 1.7 + t * 1.6) + 0.05 * sin(world.z * 3.1 - t * 2.3), 0.0,
+                               0.09 * cos(world.z * 1.9 + t * 1.3) + 0.05 * cos(world.x * 2.9 + t * 2.1)));
         float fres = pow(1.0 - clamp(dot(n, v), 0.0, 1.0), 3.0);
         base = mix(base, uSkyHorizon, 0.15 + 0.55 * fres);
         shine = 1.0;
     }
     float sun = 1.0;
 #ifdef SHADOWS
-    if (vMat.z > 0.5) sun = sunVisibility(n, l);
+    if (flags - (water ? 2.0 : 0.0) > 0.5) sun = sunVisibility(world, n, l);
 #endif
     float ndl = max(dot(n, l), 0.0);
     vec3 ambient = mix(uAmbientGround, uAmbientSky, n.y * 0.5 + 0.5);
     vec3 h = normalize(l + v);
     float spec = pow(max(dot(n, h), 0.0), 60.0) * shine * sun;
     vec3 lit = base * (ambient * 0.62 + uSunColor * (0.78 * ndl * sun)) + uSunColor * spec * 0.6;
-    vec3 color = mix(lit, base, vMat.x);
-    float dist = length(uEye - vWorld);
+    vec3 color = mix(lit, base, glow);
+    float dist = length(uEye - world);
     float f = clamp((dist - uFog.x) / max(uFog.y - uFog.x, 0.001), 0.0, 1.0) * uFog.z;
     color = mix(color, uFogColor, f * f * (3.0 - 2.0 * f));
     fragColor = vec4(color, 1.0);

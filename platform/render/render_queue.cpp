@@ -40,16 +40,49 @@ bool Frustum::intersectsSphere(const Vec3& c, float r) const {
     return true;
 }
 
+namespace {
+
+// The world matrix of a renderer's object, worked out as SceneObject::worldMatrix does. Renderers
+// under one parent tend to follow each other in the list (the houses of a block, the lamps of a
+// traffic light): the parent's matrix is kept from one to the next instead of being walked again.
+struct ParentMatrix {
+    SceneObject parent;
+    glm::mat4 world{1.0f};
+    bool valid = false;
+};
+
+glm::mat4 worldMatrixOf(SceneObject o, ParentMatrix& last) {
+    const glm::mat4 local = glm::translate(glm::mat4(1.0f), o.localPosition()) * glm::mat4_cast(o.localRotation()) *
+                            glm::scale(glm::mat4(1.0f), o.localScale());
+    const SceneObject parent = o.parent();
+    if (!parent) return local;
+    if (!last.valid || parent != last.parent) {
+        last.valid = true;
+        last.parent = parent;
+        last.world = parent.worldMatrix();
+    }
+    return last.world * local;
+}
+
+} // namespace
+
+bool Frustum::intersectsCapsule(const Vec3& a, const Vec3& b, float r) const {
+    for (const Vec4& p : planes)
+        if (p.x * a.x + p.y * a.y + p.z * a.z + p.w < -r && p.x * b.x + p.y * b.y + p.z * b.z + p.w < -r) return false;
+    return true;
+}
+
 void RenderQueue::gather() {
     items_.clear();
     const auto& active = MeshRenderer::active();
     items_.reserve(active.size());
+    ParentMatrix lastParent;
     for (MeshRenderer* r : active) {
         const int id = r->meshId();
         if (id < 0) continue;
         const Mesh* mesh = MeshLibrary::get(id);
         if (!mesh || mesh->indices.empty()) continue;
-        const glm::mat4 world = r->object().worldMatrix();
+        const glm::mat4 world = worldMatrixOf(r->object(), lastParent);
         RenderItem it;
         it.meshId = id;
         it.mesh = mesh;
@@ -87,6 +120,13 @@ CullStats RenderQueue::cull(const Frustum& frustum, const CullParams& p) {
         const float dist2 = glm::dot(d, d);
         if (dist2 > reach * reach) continue;
         if (!frustum.intersectsSphere(it.center, it.radius)) continue;
+        if (p.receivers) {
+            // The shadow runs from the caster along the light until it is below the floor.
+            const float down = -p.shadowDirection.y;
+            const float length = down > 1e-3f ? std::min(p.shadowReach, std::max(0.0f, it.center.y + it.radius - p.shadowFloor) / down)
+                                               : p.shadowReach;
+            if (!p.receivers->intersectsCapsule(it.center, it.center + p.shadowDirection * length, it.radius)) continue;
+        }
         bool coarse = p.shadowCasters;
         if (!coarse && p.lodFactor > 0.0f) {
             const float lodAt = it.radius * p.lodFactor;

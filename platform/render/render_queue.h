@@ -40,6 +40,8 @@ struct Frustum {
     Vec4 planes[6];
     static Frustum fromMatrix(const glm::mat4& viewProj);
     bool intersectsSphere(const Vec3& c, float r) const;
+    // Whether any part of the capsule of radius `r` round the segment a..b is inside.
+    bool intersectsCapsule(const Vec3& a, const Vec3& b, float r) const;
 };
 
 // What one view keeps and how much detail it asks for.
@@ -54,6 +56,13 @@ struct CullParams {
     bool shadowCasters = false;   // only what casts shadows, always in the coarse version
     // Only items that stood still (1) or that moved lately (-1); 0 takes both.
     int settled = 0;
+    // Shadow casters only: when set, a caster is kept only if the shadow it throws along the
+    // unit vector `shadowDirection` (the way the light travels), down to the height
+    // `shadowFloor`, can reach into this frustum (the view that shows the shadows).
+    const Frustum* receivers = nullptr;
+    Vec3 shadowDirection{0.0f, -1.0f, 0.0f};
+    float shadowFloor = -30.0f;
+    float shadowReach = 250.0f;   // the longest shadow followed, for a light near the horizon
 };
 
 struct DrawBatch {

@@ -1,13 +1,14 @@
 #include "platform/render/renderer.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <new>
 #include <vector>
+
+#include <time.h>
 
 #include "platform/host/host.h"
 #include "platform/host/log.h"
@@ -103,8 +104,13 @@ State& state() {
     return s;
 }
 
-using Clock = std::chrono::steady_clock;
-double msSince(Clock::time_point t) { return std::chrono::duration<double, std::milli>(Clock::now() - t).count(); }
+// CPU time of the calling thread, in milliseconds: what drawing costs this thread, without the
+// time it spends waiting and without the driver's own worker threads.
+double threadMs() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) * 1e-6;
+}
 
 // GPU buffers of a mesh, by draw id (detailed and coarse versions side by side).
 const GpuMesh* gpuMesh(int id, const Mesh& mesh) {
@@ -355,6 +361,12 @@ glm::mat4 shadowPass(const View& view, const Environment& env, const QualityPres
     } else {
         cp.settled = 0;
     }
+    // What moves is drawn anew every frame: only the casters whose shadow can fall inside the
+    // view (the kept picture of what stands still stays independent of where the camera looks).
+    const Frustum seen = Frustum::fromMatrix(view.viewProj);
+    cp.receivers = &seen;
+    cp.shadowDirection = glm::length(dir) > 1e-6f ? glm::normalize(dir) : Vec3(0, -1, 0);
+    cp.shadowReach = reach;
     s.staticShadowsValid = cache;
     glBindFramebuffer(GL_FRAMEBUFFER, s.shadowFbo);
     glViewport(0, 0, size, size);
@@ -539,7 +551,7 @@ void Renderer::shutdown() {
 void Renderer::drawFrame(int width, int height) {
     State& s = state();
     if (!s.ready) return;
-    const auto t0 = Clock::now();
+    const double t0 = threadMs();
     width = std::max(width, 1);
     height = std::max(height, 1);
     s.lastWidth = width;
@@ -572,15 +584,15 @@ void Renderer::drawFrame(int width, int height) {
     if (main) {
         mainView = viewOf(*main, static_cast<float>(sceneW) / sceneH, preset);
         if (preset.shadows && env.castsShadows && ensureShadowMap(preset.shadowMapSize)) {
-            const auto ts = Clock::now();
+            const double ts = threadMs();
             shadowMatrix = shadowPass(mainView, env, preset);
             shadows = true;
-            s.stats.shadowMilliseconds = msSince(ts);
+            s.stats.shadowMilliseconds = threadMs() - ts;
         }
     }
     s.stats.shadows = shadows;
 
-    const auto tw = Clock::now();
+    const double tw = threadMs();
     glBindFramebuffer(GL_FRAMEBUFFER, scaled ? s.sceneFbo : 0);
     glViewport(0, 0, sceneW, sceneH);
     glDisable(GL_SCISSOR_TEST);
@@ -672,11 +684,11 @@ void Renderer::drawFrame(int width, int height) {
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
     }
 
-    s.stats.worldMilliseconds = msSince(tw);
-    const auto tu = Clock::now();
+    s.stats.worldMilliseconds = threadMs() - tw;
+    const double tu = threadMs();
     UiRenderer::draw(width, height, &s.stats.uiTriangles);
-    s.stats.uiMilliseconds = msSince(tu);
-    s.stats.cpuMilliseconds = msSince(t0);
+    s.stats.uiMilliseconds = threadMs() - tu;
+    s.stats.cpuMilliseconds = threadMs() - t0;
 }
 
 bool Renderer::screenshot(const std::string& path, std::string& error) {

@@ -26,8 +26,10 @@ struct FrameStats {
     size_t uiTriangles = 0;
     int sceneWidth = 0, sceneHeight = 0;   // pixels of the 3D view after resolution scaling
     bool shadows = false;
-    double cpuMilliseconds = 0; // time spent in drawFrame on this thread
-    double shadowMilliseconds = 0, worldMilliseconds = 0, uiMilliseconds = 0;   // parts of it
+    // CPU time of drawFrame on the calling thread (the GL calls included, the driver's worker
+    // threads and any waiting not), and its parts.
+    double cpuMilliseconds = 0;
+    double shadowMilliseconds = 0, worldMilliseconds = 0, uiMilliseconds = 0;
 };
 
 class Renderer {

@@ -108,6 +108,45 @@ TEST_F(RenderQueueTest, ShadowCastersLeaveOutFlatMeshesAndRenderersThatOptOut) {
     EXPECT_EQ(countOf(q, "road"), 0u);
 }
 
+// Casters drawn into the shadow map every frame: only those whose shadow can fall into the view.
+TEST_F(RenderQueueTest, ShadowCastersOutOfViewCountOnlyWhenTheirShadowReachesIt) {
+    Camera* cam = camera({0, 2, 0}, {10, 0, 0});
+    place("Behind", "car", {0, 0, -6});
+    place("FarLeft", "car_red", {-70, 0, 60});
+    place("Ahead", "car_blue", {0, 0, 20});
+    RenderQueue q;
+    q.gather();
+    const Frustum view = frustumOf(*cam);
+    const Frustum everywhere = Frustum::fromMatrix(glm::ortho(-500.0f, 500.0f, -500.0f, 500.0f, -500.0f, 500.0f));
+    CullParams p;
+    p.eye = cam->object().position();
+    p.shadowCasters = true;
+    p.receivers = &view;
+    p.shadowFloor = 0.0f;
+    struct Case {
+        Vec3 sun;   // the way the light travels
+        size_t behind, farLeft;
+    };
+    const Case cases[] = {
+        {glm::normalize(Vec3(0, -0.2f, 1)), 1, 1},   // low sun behind the camera: long shadows ahead, into view
+        {glm::normalize(Vec3(0, -1, -1)), 0, 0},     // sun ahead: the shadows fall away, behind
+        {glm::normalize(Vec3(1, -0.1f, 0)), 0, 1},   // low sun from the left: the far car's shadow crosses the view
+        {Vec3(0, -1, 0), 0, 0},                      // sun overhead: shadows stay under the cars
+    };
+    for (const Case& c : cases) {
+        p.shadowDirection = c.sun;
+        q.cull(everywhere, p);
+        const std::string sun = std::to_string(c.sun.x) + " " + std::to_string(c.sun.y) + " " + std::to_string(c.sun.z);
+        EXPECT_EQ(countOf(q, "car"), c.behind) << sun;
+        EXPECT_EQ(countOf(q, "car_red"), c.farLeft) << sun;
+        EXPECT_EQ(countOf(q, "car_blue"), 1u) << sun;   // in view, whatever the sun
+    }
+    // Without a view to fill, every caster in the light's box counts.
+    p.receivers = nullptr;
+    q.cull(everywhere, p);
+    EXPECT_EQ(countOf(q, "car") + countOf(q, "car_red") + countOf(q, "car_blue"), 3u);
+}
+
 TEST_F(RenderQueueTest, FarThingsAreCoarseAndSmallFarThingsAreNotDrawn) {
     Camera* cam = camera({0, 2, 0}, {0, 0, 0});
     place("NearCar", "car", {0, 0, 10});
@@ -170,6 +209,36 @@ TEST_F(RenderQueueTest, InstancesCarryTheWorldTransformAndMaterial) {
     EXPECT_EQ(it.instance.tint, r->color);
     EXPECT_EQ(it.instance.params, Vec4(1.0f, 1.0f, 0.0f, 1.0f));   // emission clamped, water mesh
     EXPECT_NEAR(it.radius, MeshLibrary::get("water")->bounds.radius() * 2.0f, 1e-3f);
+}
+
+// Children of different parents, nested and not, side by side in the list: each keeps its own
+// world transform.
+TEST_F(RenderQueueTest, ChildrenOfDifferentParentsKeepTheirOwnTransforms) {
+    SceneObject a = World::instance().createObject("A");
+    a.setPosition({10, 0, 0});
+    a.setEulerAngles({0, 90, 0});
+    SceneObject b = World::instance().createObject("B", a);
+    b.setLocalPosition({0, 3, 5});
+    b.setLocalScale({2, 1, 2});
+    place("UnderA1", "box", {0, 0, 0}, a)->object().setLocalPosition({1, 0, 0});
+    place("UnderB", "box", {0, 0, 0}, b)->object().setLocalPosition({0, 1, 0});
+    place("UnderA2", "box", {0, 0, 0}, a)->object().setLocalPosition({0, 0, 2});
+    place("Loose", "box", {-4, 0, 0});
+    place("UnderB2", "box", {0, 0, 0}, b)->object().setLocalRotation(quatFromEulerDegrees({0, 45, 0}));
+    RenderQueue q;
+    q.gather();
+    ASSERT_EQ(q.items().size(), 5u);
+    for (MeshRenderer* r : MeshRenderer::active()) {
+        const uint64_t id = (static_cast<uint64_t>(r->handle().index) << 32) | r->handle().generation;
+        const RenderItem* it = nullptr;
+        for (const RenderItem& i : q.items())
+            if (i.id == id) it = &i;
+        ASSERT_NE(it, nullptr);
+        const glm::mat4 m = r->object().worldMatrix();
+        const Vec4 h(0.5f, -0.5f, 0.5f, 1.0f);
+        const Vec3 viaRows(glm::dot(it->instance.row0, h), glm::dot(it->instance.row1, h), glm::dot(it->instance.row2, h));
+        EXPECT_NEAR(glm::distance(viaRows, Vec3(m * h)), 0.0f, 1e-4f) << r->object().name();
+    }
 }
 
 TEST_F(RenderQueueTest, SceneFilesRefuseUnknownMeshesAndCodeIsLogged) {
