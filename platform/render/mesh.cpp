@@ -339,4 +339,35 @@ void Mesh::weld() {
     vertices = std::move(unique);
 }
 
+void Mesh::dropFloor() {
+    if (vertices.empty()) return;
+    computeBounds();
+    const float floorY = bounds.min.y + 1e-3f;
+    std::vector<uint32_t> kept;
+    kept.reserve(indices.size());
+    for (size_t t = 0; t + 2 < indices.size(); t += 3) {
+        const Vec3& a = vertices[indices[t]].position;
+        const Vec3& b = vertices[indices[t + 1]].position;
+        const Vec3& c = vertices[indices[t + 2]].position;
+        const Vec3 n = glm::cross(b - a, c - a);
+        const float len = glm::length(n);
+        const bool floor = len > 0.0f && n.y < -0.999f * len && a.y <= floorY && b.y <= floorY && c.y <= floorY;
+        if (!floor) kept.insert(kept.end(), {indices[t], indices[t + 1], indices[t + 2]});
+    }
+    if (kept.size() == indices.size()) return;
+    std::vector<uint32_t> remap(vertices.size(), UINT32_MAX);
+    std::vector<Vertex> used;
+    used.reserve(vertices.size());
+    for (uint32_t& i : kept) {
+        if (remap[i] == UINT32_MAX) {
+            remap[i] = static_cast<uint32_t>(used.size());
+            used.push_back(vertices[i]);
+        }
+        i = remap[i];
+    }
+    vertices = std::move(used);
+    indices = std::move(kept);
+    computeBounds();
+}
+
 } // namespace ll

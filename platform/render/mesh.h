@@ -67,6 +67,10 @@ public:
     void computeBounds();
     // Merges vertices that are exactly alike (the corners of flat faces of one material).
     void weld();
+    // Leaves out the triangles that face straight down at the mesh's lowest level, and the
+    // vertices only they used: the floor of a model that stands on the ground, which no view
+    // shows (the software rasteriser pays for every triangle sent, culled or not).
+    void dropFloor();
 };
 
 // Appends primitives to a mesh under a current transform and material. Every primitive is built

@@ -102,14 +102,22 @@ std::vector<MakerEntry> makers() {
         const int st = style;
         lod(n, [st](const std::string& name, bool far) { return person(name, st, far); });
     }
+    // Buildings and pavements stand on the ground for good: their floors are left out.
+    auto grounded = [](std::function<Mesh(const std::string&, bool)> fn) {
+        return [fn](const std::string& name, bool far) {
+            Mesh mesh = fn(name, far);
+            mesh.dropFloor();
+            return mesh;
+        };
+    };
     const std::pair<const char*, int> buildings[] = {
         {"building", 0}, {"building_tall", 1}, {"building_house", 2}, {"building_shop", 3}, {"building_brick", 4}};
     for (const auto& [n, style] : buildings) {
         const int st = style;
-        lod(n, [st](const std::string& name, bool far) { return building(name, st, far); });
+        lod(n, grounded([st](const std::string& name, bool far) { return building(name, st, far); }));
     }
-    lod("hospital", hospital);
-    lod("sidewalk", sidewalk);
+    lod("hospital", grounded(hospital));
+    lod("sidewalk", grounded(sidewalk));
     lod("traffic_light", trafficLight);
     lod("street_lamp", streetLamp);
     const std::pair<const char*, int> trees[] = {{"tree", 0}, {"tree_pine", 1}, {"bush", 2}};

@@ -2,7 +2,9 @@
 // budget, and the layouts published for vehicles and traffic lights match the geometry.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "platform/render/mesh_library.h"
 
@@ -185,6 +187,55 @@ TEST(MeshLibrary, HelicopterRotorsTurnClearOfTheBody) {
         const float fromAxle = glm::length(Vec2(p.y - tail.y, p.z - tail.z));
         if (std::fabs(p.x - tail.x - tailRotor->bounds.center().x) < tailRotor->bounds.size().x * 0.5f && fromAxle > 0.15f)
             ASSERT_GT(fromAxle, tailReach) << p.y << " " << p.z;
+    }
+}
+
+
+// Triangles facing straight down at the lowest level of a mesh.
+size_t floorTriangles(const Mesh& m) {
+    size_t n = 0;
+    for (size_t t = 0; t < m.indices.size(); t += 3) {
+        const Vec3 &a = m.vertices[m.indices[t]].position, &b = m.vertices[m.indices[t + 1]].position,
+                   &c = m.vertices[m.indices[t + 2]].position;
+        const Vec3 normal = glm::cross(b - a, c - a);
+        const float lowest = m.bounds.min.y + 1e-3f;
+        if (normal.y < -0.999f * glm::length(normal) && a.y <= lowest && b.y <= lowest && c.y <= lowest) ++n;
+    }
+    return n;
+}
+
+TEST(MeshLibrary, DroppingTheFloorKeepsEverythingElseOfTheShape) {
+    MeshBuilder b;
+    b.box(Vec3(2, 1, 2));
+    b.at({0, 1, 0}).box(Vec3(1, 1, 1));   // a smaller box on top: its underside is not the floor
+    Mesh m = b.build("test");
+    const Bounds before = m.bounds;
+    ASSERT_EQ(floorTriangles(m), 2u);
+    const size_t triangles = m.triangleCount();
+    m.dropFloor();
+    EXPECT_EQ(m.triangleCount(), triangles - 2);
+    EXPECT_EQ(floorTriangles(m), 0u);
+    EXPECT_EQ(m.bounds.min, before.min);
+    EXPECT_EQ(m.bounds.max, before.max);
+    // No vertex is left that no triangle uses.
+    std::vector<bool> used(m.vertices.size(), false);
+    for (uint32_t i : m.indices) used[i] = true;
+    EXPECT_EQ(std::count(used.begin(), used.end(), false), 0);
+    expectSound(m);
+}
+
+TEST(MeshLibrary, BuildingsAndPavementsLeaveOutTheirFloorsAndLooseThingsKeepTheirs) {
+    for (const char* name : {"building", "building_tall", "building_house", "building_shop", "building_brick", "hospital", "sidewalk"}) {
+        SCOPED_TRACE(name);
+        const int id = MeshLibrary::id(name);
+        EXPECT_EQ(floorTriangles(*MeshLibrary::get(id)), 0u);
+        EXPECT_EQ(floorTriangles(*MeshLibrary::far(id)), 0u);
+        EXPECT_NEAR(MeshLibrary::get(id)->bounds.min.y, 0.0f, 0.05f);   // still down to the ground
+    }
+    // What can be tipped over, lifted or seen from below keeps its underside.
+    for (const char* name : {"box", "traffic_cone", "bridge", "tree"}) {
+        SCOPED_TRACE(name);
+        EXPECT_GT(floorTriangles(*MeshLibrary::get(name)), 0u);
     }
 }
 
