@@ -3,14 +3,24 @@
 // scene with moving traffic at each quality level, the CPU time of submitting it alone, and the
 // same for the game's own city as the gameplay scene opens.
 // Without a display only the GL-free part (collecting, culling and batching) is measured.
+//
+// Run time: Google Benchmark's --benchmark_min_time (seconds of CPU time per benchmark; 0.5 when
+// the command line gives none). A frame benchmark still draws at least kMinFrames frames for its
+// mean, however short the time asked for: it gets at least the time that many frames take, as
+// measured on the street at the highest quality before the runs.
 #include <benchmark/benchmark.h>
 
 #include <SDL.h>
 #include <sys/resource.h>
 #include <epoxy/gl.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -33,6 +43,11 @@ using namespace ll;
 
 constexpr int kCars = 36;
 constexpr int kWalkers = 30;
+
+constexpr double kDefaultMinTime = 0.5;
+// Fewer frames than this make a mean that swings from run to run (shadow refreshes, the
+// driver's own batching).
+constexpr int kMinFrames = 30;
 
 SDL_Window* g_window = nullptr;
 bool g_gl = false;
@@ -200,10 +215,60 @@ void BM_CollectAndCull(benchmark::State& state) {
     state.counters["batches"] = static_cast<double>(s.batches);
 }
 
+// The --benchmark_min_time of the command line, or the default put on it when it has none (so
+// that every benchmark of the program runs by the same figure).
+double minTimeOf(std::vector<char*>& args) {
+    const char* flag = "--benchmark_min_time=";
+    for (char* a : args)
+        if (std::strncmp(a, flag, std::strlen(flag)) == 0) {
+            char* end = nullptr;
+            const double t = std::strtod(a + std::strlen(flag), &end);
+            // Google Benchmark reports a value it cannot read; the floor below still holds then.
+            return end && end != a + std::strlen(flag) && t > 0.0 ? t : kDefaultMinTime;
+        }
+    static std::string fallback = std::string(flag) + std::to_string(kDefaultMinTime);
+    args.insert(args.begin() + 1, fallback.data());
+    return kDefaultMinTime;
+}
+
+double threadCpuSeconds() {
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return static_cast<double>(ts.tv_sec) + ts.tv_nsec * 1e-9;
+}
+
+// The least --benchmark_min_time that gives kMinFrames whole frames. A run ends once the CPU time
+// of the benchmark's thread (a software rasteriser's own threads are not counted) reaches the min
+// time, or its real time five times that, so both count.
+double minTimeForFrames() {
+    Quality::setLevel(2);
+    for (int i = 0; i < 3; ++i) Renderer::drawFrame(1280, 720);
+    glFinish();
+    constexpr int kProbe = 8;
+    const double cpu0 = threadCpuSeconds();
+    const auto real0 = std::chrono::steady_clock::now();
+    for (int i = 0; i < kProbe; ++i) {
+        moveTraffic();
+        FrameLoop::frame(1.0f / 60.0f);
+        Renderer::drawFrame(1280, 720);
+        SDL_GL_SwapWindow(g_window);
+        glFinish();
+    }
+    const double cpu = (threadCpuSeconds() - cpu0) / kProbe;
+    const double real = std::chrono::duration<double>(std::chrono::steady_clock::now() - real0).count() / kProbe;
+    // Room for the gameplay city's frames, which cost more than the street's.
+    return 1.5 * kMinFrames * std::max(cpu, real / 5.0);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
+    std::vector<char*> args(argv, argv + argc);
+    const double minTime = minTimeOf(args);
+    int count = static_cast<int>(args.size());
+    args.push_back(nullptr);
+    benchmark::Initialize(&count, args.data());
+    if (benchmark::ReportUnrecognizedArguments(count, args.data())) return 1;
     std::string error;
     if (!loadScene(error)) {
         std::fprintf(stderr, "bench_render: cannot load the render test scene: %s\n", error.c_str());
@@ -212,13 +277,20 @@ int main(int argc, char** argv) {
     benchmark::RegisterBenchmark("BM_CollectAndCull", BM_CollectAndCull)->Unit(benchmark::kMicrosecond);
     if (openWindow(error)) {
         std::printf("bench_render: drawing with %s\n", reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
+        const double floor = minTimeForFrames();
+        auto frames = [&](benchmark::internal::Benchmark* b) {
+            b->Unit(benchmark::kMillisecond);
+            if (floor > minTime) b->MinTime(floor);
+        };
+        if (floor > minTime)
+            std::printf("bench_render: frame benchmarks run %.2f s instead of %.2f s, for %d frames at least\n", floor,
+                        minTime, kMinFrames);
         for (int q = 0; q <= 2; ++q) {
-            benchmark::RegisterBenchmark("BM_Frame", BM_Frame)->Arg(q)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-            benchmark::RegisterBenchmark("BM_Submit", BM_Submit)->Args({q, 1})->Unit(benchmark::kMillisecond)->MinTime(2.0);
-            if (q == 2) benchmark::RegisterBenchmark("BM_Submit", BM_Submit)->Args({q, 0})->Unit(benchmark::kMillisecond)->MinTime(2.0);
+            frames(benchmark::RegisterBenchmark("BM_Frame", BM_Frame)->Arg(q));
+            frames(benchmark::RegisterBenchmark("BM_Submit", BM_Submit)->Args({q, 1}));
+            if (q == 2) frames(benchmark::RegisterBenchmark("BM_Submit", BM_Submit)->Args({q, 0}));
         }
-        for (int q = 0; q <= 2; ++q)
-            benchmark::RegisterBenchmark("BM_GameplaySubmit", BM_GameplaySubmit)->Arg(q)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+        for (int q = 0; q <= 2; ++q) frames(benchmark::RegisterBenchmark("BM_GameplaySubmit", BM_GameplaySubmit)->Arg(q));
     } else {
         std::printf("bench_render: no display (%s); only the GL-free part is measured. "
                     "Run under xvfb-run for the frame figures.\n", error.c_str());
