@@ -129,6 +129,7 @@ HALF_ROAD = 4.0
 PAVE = 5.5          # middle of the pavement from the street's centre line (the kerb at 4)
 WALK = 6.0          # where people walk: the outer side of the pavement, away from the kerb
 CORNER = 8.0        # where people turn the corner at a junction: clear of a turning truck's swing
+CORNER_REACH = 9.5  # the paved square at a junction's corner reaches this far from its centre
 # Where the lanes stop short of a junction's centre: room for a truck to turn.
 JUNCTION_RADIUS = 11.0
 BRIDGE_ZS = [-90, 90]
@@ -284,9 +285,33 @@ def has_square(n, i):
     return d[0][0] * d[1][0] + d[0][1] * d[1][1] > -0.99
 
 
+def sign(v):
+    return (v > 1e-9) - (v < -1e-9)
+
+
+def corner_quadrants(n, i, grid):
+    """The corners (sx, sz) of node i that get a square of paving: all four at a junction of the
+    flat grid, where people walk round the blocks; at another flat junction square, each corner
+    between two of its streets."""
+    p = n.nodes[i]
+    if p[1] != 0:
+        return set()
+    if (p[0], p[2]) in grid:
+        return {(sx, sz) for sx in (-1, 1) for sz in (-1, 1)}
+    if not has_square(n, i):
+        return set()
+    dirs = set()
+    for a, b in n.roads:
+        if i in (a, b):
+            q = n.nodes[b if a == i else a]
+            dirs.add((sign(q[0] - p[0]), sign(q[2] - p[2])))
+    return {(sx, sz) for sx in (-1, 1) for sz in (-1, 1) if (sx, 0) in dirs and (0, sz) in dirs}
+
+
 def street_objects(n):
     out = []
     k = 0
+    kp = 0
     grid = set((x, z) for x in XS for z in ZS)
     for a, b in n.roads:
         pa, pb = n.nodes[a], n.nodes[b]
@@ -328,23 +353,45 @@ def street_objects(n):
                 else:
                     out.append(obj("Road%d" % k, [mesh("road")], pos=p, rot=(pitch, yaw, 0),
                                    scale=(1, 1, tile / 10.0 * math.sqrt(1 + slope * slope))))
-                    if rise == 0 and pa[1] == 0 and not on_bridge_approach(p):
-                        for sgn in (-1, 1):
-                            rx, rz = uz * sgn, -ux * sgn
-                            out.append(obj("Pavement%d_%d" % (k, sgn), [mesh("sidewalk")],
-                                           pos=(p[0] + rx * PAVE, 0.0, p[2] + rz * PAVE), rot=(0, yaw, 0),
-                                           scale=(1, 1, tile / 10.0)))
                 k += 1
+        if rise == 0 and pa[1] == 0:
+            # The pavements run between the paved corners of the junctions and never under them:
+            # two paving surfaces at the same height over each other flicker.
+            for sgn in (-1, 1):
+                rx, rz = uz * sgn, -ux * sgn
+                def reach(node, dx, dz):
+                    # Past the paved corner on this side at `node`, the street going (dx, dz).
+                    corner = (sign(dx + rx), sign(dz + rz))
+                    return CORNER_REACH if corner in corner_quadrants(n, node, grid) else None
+                p0 = reach(a, ux, uz) or start
+                p1 = flat_len - reach(b, -ux, -uz) if reach(b, -ux, -uz) else end
+                for kind, s0, s1 in pieces:
+                    s0, s1 = max(s0, p0), min(s1, p1)
+                    if kind != "road" or s1 - s0 <= 0.1:
+                        continue
+                    count = max(1, int(round((s1 - s0) / 10.0)))
+                    tile = (s1 - s0) / count
+                    for i in range(count):
+                        s = s0 + tile * (i + 0.5)
+                        p = (pa[0] + ux * s, 0.0, pa[2] + uz * s)
+                        if on_bridge_approach(p):
+                            continue
+                        out.append(obj("Pavement%d_%d" % (kp, sgn), [mesh("sidewalk")],
+                                       pos=(p[0] + rx * PAVE, 0.0, p[2] + rz * PAVE), rot=(0, yaw, 0),
+                                       scale=(1, 1, tile / 10.0)))
+                        kp += 1
     # Junction squares and the corners of their pavements.
     for i, p in enumerate(n.nodes):
         if has_square(n, i):
             out.append(obj("Junction%d" % i, [mesh("road_crossing")], pos=(p[0], p[1] + 0.012, p[2])))
-        if p[1] == 0 and (p[0], p[2]) in grid:
-            for sx in (-1, 1):
-                for sz in (-1, 1):
+        half = (CORNER_REACH - HALF_ROAD) / 2
+        for sx in (-1, 1):
+            for sz in (-1, 1):
+                if (sx, sz) in corner_quadrants(n, i, grid):
                     # The pavement's corner, widened into the block where people turn.
                     out.append(obj("Corner%d_%d_%d" % (i, sx, sz), [mesh("box", PAVING)],
-                                   pos=(p[0] + sx * 6.75, 0.075, p[2] + sz * 6.75), scale=(5.5, 0.15, 5.5)))
+                                   pos=(p[0] + sx * (HALF_ROAD + half), 0.075, p[2] + sz * (HALF_ROAD + half)),
+                                   scale=(2 * half, 0.15, 2 * half)))
     # Zebra markings.
     for (mx, mz) in ZEBRAS:
         along_x = mz in ZS and mx not in XS
