@@ -113,11 +113,14 @@ layout(location = 8) in vec4 iParams;   // emission, flashing, receives shadows,
 uniform mat4 uViewProj;
 uniform float uTime;
 
-// Three vec4s between the stages: the software rasteriser's per-triangle setup grows with every
-// one of them, so the material rides in the spare fourth components.
+// Few vec4s between the stages: the software rasteriser's per-triangle setup grows with every
+// one of them, so the material rides in the spare fourth components. Meshes made of flat faces
+// only (FLAT_FACES) send no normal at all.
 out vec4 vWorld;    // world position, glow
+#ifndef FLAT_FACES
 out vec4 vNormal;   // normal (zero on flat faces), shine
-out vec4 vColor;    // colour, receives shadows + 2 * water surface
+#endif
+out vec4 vColor;    // colour, receives shadows + 2 * water surface (+ shine / 2 on flat faces)
 
 void main() {
     vec4 p = vec4(aPos, 1.0);
@@ -137,16 +140,23 @@ void main() {
         color *= mix(0.4, 1.5, on * step(0.5, iParams.y));
         glow = 1.0;
     }
+    float flags = step(0.5, iParams.z) + 2.0 * step(0.5, water);
     vWorld = vec4(world, glow);
+#ifdef FLAT_FACES
+    vColor = vec4(color, flags + 0.5 * aExtra.z);
+#else
     vNormal = vec4(n, aExtra.z);
-    vColor = vec4(color, step(0.5, iParams.z) + 2.0 * step(0.5, water));
+    vColor = vec4(color, flags);
+#endif
     gl_Position = uViewProj * vec4(world, 1.0);
 }
 )";
 
 const char* const kWorldFragment = R"(
 in vec4 vWorld;
+#ifndef FLAT_FACES
 in vec4 vNormal;
+#endif
 in vec4 vColor;
 out vec4 fragColor;
 
@@ -191,19 +201,25 @@ float sunVisibility(vec3 world, vec3 n, vec3 l) {
 void main() {
     vec3 world = vWorld.xyz;
     float glow = vWorld.w;
-    float shine = vNormal.w;
     // 0 plain, 1 receives shadows, 2 water, 3 both (exact whatever the interpolation).
-    float flags = floor(vColor.w + 0.5);
+    float flags = floor(vColor.w + 0.25);
     bool water = flags > 1.5;
     vec3 v = normalize(uEye - world);
     // Flat faces carry no normal: take the face's own, turned towards the viewer.
     vec3 n;
+#ifdef FLAT_FACES
+    float shine = clamp((vColor.w - flags) * 2.0, 0.0, 1.0);
+    n = normalize(cross(dFdx(world), dFdy(world)));
+    if (dot(n, v) < 0.0) n = -n;
+#else
+    float shine = vNormal.w;
     if (dot(vNormal.xyz, vNormal.xyz) < 0.25) {
         n = normalize(cross(dFdx(world), dFdy(world)));
         if (dot(n, v) < 0.0) n = -n;
     } else {
         n = normalize(vNormal.xyz);
     }
+#endif
     vec3 l = -uSunDir;
     vec3 base = vColor.rgb;
     if (water) {

@@ -28,6 +28,7 @@ namespace {
 struct GpuMesh {
     GLuint vao = 0, vbo = 0, ibo = 0;
     GLsizei indexCount = 0;
+    bool flatFaces = false;   // no vertex carries a normal: drawn by the world program without normals
 };
 
 struct WorldProgram {
@@ -63,7 +64,8 @@ struct View {
 
 struct State {
     bool ready = false;
-    WorldProgram world[2];   // without and with shadows
+    WorldProgram world[2];       // without and with shadows
+    WorldProgram flatWorld[2];   // the same for meshes of flat faces only
     GLuint shadowProgram = 0;
     GLint shadowViewProj = -1;
     GLuint skyProgram = 0;
@@ -143,18 +145,29 @@ const GpuMesh* gpuMesh(int id, const Mesh& mesh) {
     }
     glBindVertexArray(0);
     g.indexCount = static_cast<GLsizei>(mesh.indices.size());
+    g.flatFaces = std::all_of(mesh.vertices.begin(), mesh.vertices.end(), [](const Vertex& v) { return v.normal == Vec3(0.0f); });
     return &g;
 }
 
-// Uploads the instances of the last cull, then draws each batch with one instanced call.
-int drawBatches(const RenderQueue& q) {
+// Uploads the instances of the last cull, then draws each batch with one instanced call. With
+// programs given, meshes of flat faces only are drawn with `flatProgram`, the others with
+// `program`; without, with the program in use.
+int drawBatches(const RenderQueue& q, GLuint program = 0, GLuint flatProgram = 0) {
     State& s = state();
     const auto& inst = q.instances();
     if (inst.empty()) return 0;
     const size_t start = s.instances.write(inst.data(), inst.size() * sizeof(InstanceData));
     int calls = 0;
+    GLuint using_ = 0;
     for (const DrawBatch& b : q.batches()) {
         const GpuMesh* g = gpuMesh(b.meshId, *b.mesh);
+        if (program) {
+            const GLuint want = g->flatFaces ? flatProgram : program;
+            if (want != using_) {
+                glUseProgram(want);
+                using_ = want;
+            }
+        }
         glBindVertexArray(g->vao);
         glBindBuffer(GL_ARRAY_BUFFER, s.instances.id());
         const size_t base = start + b.first * sizeof(InstanceData);
@@ -416,7 +429,6 @@ void drawWorld(const View& view, const Environment& env, bool shadows, const glm
         s.stats.triangles = cs.triangles;
     }
     s.stats.vertices += cs.vertices;
-    const WorldProgram& p = s.world[shadows ? 1 : 0];
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LESS);
     glDepthMask(GL_TRUE);
@@ -424,41 +436,52 @@ void drawWorld(const View& view, const Environment& env, bool shadows, const glm
     glCullFace(GL_BACK);
     // The left-handed projection mirrors the right-handed meshes: their front faces turn clockwise.
     glFrontFace(GL_CW);
-    glUseProgram(p.id);
-    glUniformMatrix4fv(p.uViewProj, 1, GL_FALSE, &view.viewProj[0][0]);
-    glUniformMatrix4fv(p.uShadowMatrix, 1, GL_FALSE, &shadowMatrix[0][0]);
-    glUniform1f(p.uTime, static_cast<float>(Time::time()));
-    glUniform3fv(p.uEye, 1, &view.eye[0]);
-    glUniform3fv(p.uSunDir, 1, &env.sunDir[0]);
-    glUniform3fv(p.uSunColor, 1, &env.sunColor[0]);
-    glUniform3fv(p.uAmbientSky, 1, &env.ambientSky[0]);
-    glUniform3fv(p.uAmbientGround, 1, &env.ambientGround[0]);
-    glUniform3fv(p.uFogColor, 1, &env.fogColor[0]);
-    glUniform3fv(p.uSkyHorizon, 1, &env.skyHorizon[0]);
     // The draw distance pulls the fog in, so that the far end of the view fades instead of popping.
     const float fogEnd = std::min(env.fogEnd, view.drawDistance * 0.98f);
     const float fogStart = std::min(env.fogStart, fogEnd * 0.6f);
     const bool fogOn = env.fog && !view.orthographic;
-    glUniform3f(p.uFog, fogStart, fogEnd, fogOn ? 1.0f : 0.0f);
+    const int k = shadows ? 1 : 0;
+    for (const WorldProgram* program : {&s.flatWorld[k], &s.world[k]}) {
+        const WorldProgram& p = *program;
+        glUseProgram(p.id);
+        glUniformMatrix4fv(p.uViewProj, 1, GL_FALSE, &view.viewProj[0][0]);
+        glUniformMatrix4fv(p.uShadowMatrix, 1, GL_FALSE, &shadowMatrix[0][0]);
+        glUniform1f(p.uTime, static_cast<float>(Time::time()));
+        glUniform3fv(p.uEye, 1, &view.eye[0]);
+        glUniform3fv(p.uSunDir, 1, &env.sunDir[0]);
+        glUniform3fv(p.uSunColor, 1, &env.sunColor[0]);
+        glUniform3fv(p.uAmbientSky, 1, &env.ambientSky[0]);
+        glUniform3fv(p.uAmbientGround, 1, &env.ambientGround[0]);
+        glUniform3fv(p.uFogColor, 1, &env.fogColor[0]);
+        glUniform3fv(p.uSkyHorizon, 1, &env.skyHorizon[0]);
+        glUniform3f(p.uFog, fogStart, fogEnd, fogOn ? 1.0f : 0.0f);
+        if (shadows) {
+            glUniform1i(p.uShadowMap, 1);
+            glUniform1i(p.uStillShadowMap, 2);
+            glUniform1f(p.uShadowTexel, 1.0f / static_cast<float>(std::max(s.shadowSize, 1)));
+            glUniform1f(p.uShadowStrength, env.shadowStrength);
+        }
+    }
     if (shadows) {
         glActiveTexture(GL_TEXTURE1);
         glBindTexture(GL_TEXTURE_2D, s.shadowTex);
-        glUniform1i(p.uShadowMap, 1);
         glActiveTexture(GL_TEXTURE2);
         glBindTexture(GL_TEXTURE_2D, s.staticShadowsValid ? s.staticTex : s.shadowTex);
-        glUniform1i(p.uStillShadowMap, 2);
-        glUniform1f(p.uShadowTexel, 1.0f / static_cast<float>(std::max(s.shadowSize, 1)));
-        glUniform1f(p.uShadowStrength, env.shadowStrength);
         glActiveTexture(GL_TEXTURE0);
     }
-    s.stats.drawCalls += drawBatches(s.queue);
+    s.stats.drawCalls += drawBatches(s.queue, s.world[k].id, s.flatWorld[k].id);
     glFrontFace(GL_CCW);
     glDisable(GL_CULL_FACE);
 }
 
-bool buildWorldProgram(WorldProgram& p, bool shadows, std::string& error) {
-    p.id = gl::buildProgram(shadows ? "world (shadows)" : "world", shadows ? "#define SHADOWS 1\n" : "", gl::kWorldVertex,
-                            gl::kWorldFragment, error);
+bool buildWorldProgram(WorldProgram& p, bool shadows, bool flatFaces, std::string& error) {
+    std::string name = flatFaces ? "world (flat faces)" : "world";
+    std::string defines = flatFaces ? "#define FLAT_FACES 1\n" : "";
+    if (shadows) {
+        name += " (shadows)";
+        defines += "#define SHADOWS 1\n";
+    }
+    p.id = gl::buildProgram(name, defines, gl::kWorldVertex, gl::kWorldFragment, error);
     if (!p.id) return false;
     auto u = [&](const char* n) { return glGetUniformLocation(p.id, n); };
     p.uViewProj = u("uViewProj");
@@ -484,7 +507,10 @@ bool buildWorldProgram(WorldProgram& p, bool shadows, std::string& error) {
 bool Renderer::init(std::string& error) {
     State& s = state();
     if (s.ready) return true;
-    if (!buildWorldProgram(s.world[0], false, error) || !buildWorldProgram(s.world[1], true, error)) return false;
+    for (int shadows = 0; shadows < 2; ++shadows)
+        if (!buildWorldProgram(s.world[shadows], shadows == 1, false, error) ||
+            !buildWorldProgram(s.flatWorld[shadows], shadows == 1, true, error))
+            return false;
     s.shadowProgram = gl::buildProgram("shadow", "", gl::kShadowVertex, gl::kShadowFragment, error);
     if (!s.shadowProgram) return false;
     s.shadowViewProj = glGetUniformLocation(s.shadowProgram, "uViewProj");
@@ -526,6 +552,8 @@ void Renderer::shutdown() {
         if (g.ibo) glDeleteBuffers(1, &g.ibo);
     }
     for (WorldProgram& p : s.world)
+        if (p.id) glDeleteProgram(p.id);
+    for (WorldProgram& p : s.flatWorld)
         if (p.id) glDeleteProgram(p.id);
     if (s.shadowProgram) glDeleteProgram(s.shadowProgram);
     if (s.skyProgram) glDeleteProgram(s.skyProgram);
