@@ -7,14 +7,19 @@
 // sync both ways, the contact reports, and the Bullet step with the wheels in it.
 // Bare Bullet: the same world, built the same way, stepped with Bullet's own stepSimulation and
 // nothing around it: the wheels (a Bullet action, part of the world) keep the truck's last
-// commands, and the helicopter gets the same lift, thrust and yaw pushed straight into its body.
+// commands, every body gets its drag as Bullet's own damping, and the helicopter gets what its
+// flight model gives it, worked out beside the step and pushed straight into its body: the lift
+// and the thrust, the smoothed yaw torque, and the smoothed pitch and bank put on the body.
 // The two runs take turns in every iteration, so that a busy machine slows both alike; the ratio
 // engine / bare is the engine's overhead on the vehicle step (goal: at most 1.25).
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "game/controls/HeliControlsMobile.h"
 #include "game/controls/HeliRotorController.h"
@@ -39,7 +44,10 @@ namespace {
 constexpr int kSteps = 1000;
 constexpr int kWarmUpSteps = 25;
 constexpr float kDt = 0.02f;
-constexpr float kHeliEngineForce = 10.2f;   // a little above hover: it climbs
+// The stick pitches the helicopter 10 degrees nose down and banks it 6 degrees: the lift leans
+// forward and the thrust points a little down, so hovering takes an engine force of about 10.9.
+// At 12 it climbs.
+constexpr float kHeliEngineForce = 12.0f;
 constexpr float kHeliStickForward = 0.5f;
 constexpr float kHeliStickSide = 0.2f;
 
@@ -58,6 +66,7 @@ SceneObject box(const std::string& name, const Vec3& position, const Vec3& size,
 struct Scene {
     VehicleController* truck = nullptr;
     HelicopterController* heli = nullptr;
+    std::vector<RigidBody*> bodies;
 };
 
 // The truck as the game's rig has it: chassis box, centre of mass low, four ray wheels.
@@ -87,7 +96,8 @@ VehicleController* buildTruck() {
 }
 
 HelicopterController* buildHelicopter() {
-    SceneObject o = box("Helicopter", Vec3(30.0f, 0.2f, 30.0f), Vec3(2.4f, 1.9f, 5.0f), 1500.0f);
+    // Standing on the ground.
+    SceneObject o = box("Helicopter", Vec3(30.0f, 0.95f, 30.0f), Vec3(2.4f, 1.9f, 5.0f), 1500.0f);
     RigidBody* body = o.getComponent<RigidBody>();
     body->drag = 0.5f;
     body->angularDrag = 1.5f;
@@ -123,8 +133,12 @@ Scene buildScene() {
         o.setPosition(p);
         if (i % 3 == 0) o.addComponent<SphereCollider>()->radius = 0.5f;
         else o.addComponent<BoxCollider>()->size = Vec3(1.0f, 0.8f, 1.2f);
-        o.addComponent<RigidBody>()->mass = 25.0f;
+        RigidBody* body = o.addComponent<RigidBody>();
+        body->mass = 25.0f;
+        s.bodies.push_back(body);
     }
+    s.bodies.push_back(s.truck->object().getComponent<RigidBody>());
+    s.bodies.push_back(s.heli->HelicopterModel.get());
     // The creation steps and half a second of driving: the wheels are in the world and the
     // steering has settled, so both runs go on from the same commands.
     for (int i = 0; i < kWarmUpSteps; ++i) FrameLoop::frame(kDt);
@@ -140,19 +154,38 @@ double engineRun(Vec3& truckAt) {
     return seconds;
 }
 
+// Bullet's damping that keeps as much speed a step as the engine's drag: Bullet multiplies the
+// speed by (1 - damping) to the power of the step, the engine divides it by (1 + step x drag).
+btScalar bulletDamping(float drag) { return 1 - std::pow(1 / (1 + static_cast<double>(kDt) * drag), 1 / static_cast<double>(kDt)); }
+
+float lerp(float a, float b, float t) { return a + (b - a) * std::clamp(t, 0.0f, 1.0f); }
+
 double bareRun(Vec3& truckAt) {
     const Scene s = buildScene();
     btDiscreteDynamicsWorld* world = Physics::bulletWorld();
-    btRigidBody* heli = Physics::bulletBody(s.heli->HelicopterModel.get());
+    for (RigidBody* b : s.bodies) Physics::bulletBody(b)->setDamping(bulletDamping(b->drag), bulletDamping(b->angularDrag));
+    const HelicopterController& h = *s.heli;
+    btRigidBody* heli = Physics::bulletBody(h.HelicopterModel.get());
     btRigidBody* truck = Physics::bulletBody(s.truck->object().getComponent<RigidBody>());
+    // The flight model's sums for a stick held still, from where the warm-up left its smoothing.
     const btScalar mass = 1 / heli->getInvMass();
-    const btVector3 lift(0, kHeliEngineForce * mass, kHeliStickForward * s.heli->ForwardForce * mass);
-    const btVector3 yaw(0, kHeliStickSide * s.heli->TurnForce * mass, 0);
+    const Vec2 stick(kHeliStickSide, kHeliStickForward);
+    const btVector3 lift(0, kHeliEngineForce * mass, std::max(0.0f, stick.y * h.ForwardForce) * mass);
+    const float turn = h.TurnForce * lerp(stick.x, stick.x * (h.turnTiltForcePercent - std::fabs(stick.y)), std::max(0.0f, stick.y));
+    float hTurn = h.hTurn;
+    Vec2 hTilt = h.hTilt;
     const auto t0 = std::chrono::steady_clock::now();
     for (int i = 0; i < kSteps; ++i) {
-        const btMatrix3x3& basis = heli->getWorldTransform().getBasis();
-        heli->applyCentralForce(basis * lift);
-        heli->applyTorque(basis * yaw);
+        btTransform t = heli->getWorldTransform();
+        hTurn = lerp(hTurn, turn, kDt * h.TurnForce);
+        heli->applyCentralForce(t.getBasis() * lift);
+        heli->applyTorque(t.getBasis() * btVector3(0, hTurn * mass, 0));
+        hTilt.x = lerp(hTilt.x, stick.x * h.TurnTiltForce, kDt);
+        hTilt.y = lerp(hTilt.y, stick.y * h.ForwardTiltForce, kDt);
+        const float yaw = eulerDegreesFromQuat(toQuat(t.getRotation())).y;
+        t.setRotation(toBt(quatFromEulerDegrees(Vec3(hTilt.y, yaw, -hTilt.x))));
+        heli->setCenterOfMassTransform(t);   // turned where it is, keeping its speed
+        heli->setInterpolationWorldTransform(t);
         heli->activate();
         truck->activate();
         world->stepSimulation(kDt, 0);
