@@ -53,6 +53,7 @@ constexpr float kHeliStickSide = 0.2f;
 
 struct Figures {
     double engineMs = 0, bareMs = 0, ratio = 0;
+    double heliApartM = 0, heliHeightM = 0;   // the two runs' helicopter ends, and its height
 } figures;
 
 SceneObject box(const std::string& name, const Vec3& position, const Vec3& size, float mass) {
@@ -145,12 +146,14 @@ Scene buildScene() {
     return s;
 }
 
-double engineRun(Vec3& truckAt) {
+// Each run reports where the helicopter ends up: both sides fly it the same way, so the two ends
+// must agree.
+double engineRun(Vec3& heliAt) {
     buildScene();
     const auto t0 = std::chrono::steady_clock::now();
     for (int i = 0; i < kSteps; ++i) FrameLoop::frame(kDt);
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-    truckAt = World::instance().findPath("/Truck").position();
+    heliAt = World::instance().findPath("/Helicopter").position();
     return seconds;
 }
 
@@ -160,7 +163,7 @@ btScalar bulletDamping(float drag) { return 1 - std::pow(1 / (1 + static_cast<do
 
 float lerp(float a, float b, float t) { return a + (b - a) * std::clamp(t, 0.0f, 1.0f); }
 
-double bareRun(Vec3& truckAt) {
+double bareRun(Vec3& heliAt) {
     const Scene s = buildScene();
     btDiscreteDynamicsWorld* world = Physics::bulletWorld();
     for (RigidBody* b : s.bodies) Physics::bulletBody(b)->setDamping(bulletDamping(b->drag), bulletDamping(b->angularDrag));
@@ -191,7 +194,7 @@ double bareRun(Vec3& truckAt) {
         world->stepSimulation(kDt, 0);
     }
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-    truckAt = toVec(truck->getCenterOfMassPosition());
+    heliAt = toVec(heli->getWorldTransform().getOrigin());   // its centre of mass is its origin
     return seconds;
 }
 
@@ -212,18 +215,20 @@ void BM_VehiclesBareBullet(benchmark::State& state) {
 void BM_VehiclesSideBySide(benchmark::State& state) {
     Log::setEcho(false);
     double bare = 0, engine = 0;
-    Vec3 truckAt(0.0f);
+    Vec3 bareAt(0.0f), engineAt(0.0f);
     for (auto _ : state) {
-        bare += bareRun(truckAt);
-        const double e = engineRun(truckAt);
+        bare += bareRun(bareAt);
+        const double e = engineRun(engineAt);
         engine += e;
         state.SetIterationTime(e);
     }
     const double n = static_cast<double>(state.iterations());
-    figures = {engine / n * 1e3, bare / n * 1e3, engine / bare};
+    figures = {engine / n * 1e3, bare / n * 1e3, engine / bare, glm::length(engineAt - bareAt), engineAt.y};
     state.counters["engine_ms"] = figures.engineMs;
     state.counters["bare_ms"] = figures.bareMs;
     state.counters["ratio"] = figures.ratio;
+    state.counters["heli_apart_mm"] = figures.heliApartM * 1e3;
+    state.counters["heli_height_m"] = figures.heliHeightM;
 }
 
 BENCHMARK(BM_VehiclesBareBullet)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(2.0);
@@ -241,8 +246,8 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks();
     if (ll::figures.ratio > 0)
         std::printf("vehicles, 1000 steps side by side: engine %.2f ms, bare Bullet %.2f ms, ratio engine/bare %.3f "
-                    "(goal: at most 1.25)\n",
-                    ll::figures.engineMs, ll::figures.bareMs, ll::figures.ratio);
+                    "(goal: at most 1.25); the helicopter climbs to %.1f m, the two runs' ends %.1f mm apart\n",
+                    ll::figures.engineMs, ll::figures.bareMs, ll::figures.ratio, ll::figures.heliHeightM, ll::figures.heliApartM * 1e3);
     benchmark::Shutdown();
     return 0;
 }
