@@ -8,6 +8,9 @@
 #   FUZZ_MAX_LEN=8192   longest input tried, in bytes
 #   FUZZ_BUILD_JOBS     build jobs (default: ninja's choice)
 #   FUZZ_BUILD_DIR      where to build (default: build-fuzz/ in this folder)
+#   FUZZ_RSS_MB=2048    memory limit per target, in MB
+#   FUZZ_LEAKS=1        stop at a leaked allocation (0: leaks are left to the sanitized tests)
+#   FUZZ_FRESH=0        1: forget what earlier runs found and start from fuzz/corpus/TARGET/ alone
 #
 # Builds the targets with clang in build-fuzz/ (LL_FUZZ=ON: libFuzzer, AddressSanitizer and
 # UndefinedBehaviorSanitizer), installing clang first when it is missing. Each target starts from
@@ -15,7 +18,8 @@
 # build-fuzz/corpus/TARGET/; its dictionary fuzz/dict/TARGET.dict is used when there is one.
 # An input that crashes a target is saved as build-fuzz/crashes/TARGET/crash-*: copy it to
 # fuzz/regressions/TARGET/ once fixed, and the normal test build replays it from then on.
-# Prints each target's executions and coverage; exits 1 when any target found a crash.
+# Prints each target's wall time, executions, executions per second, coverage (cov: edges, ft:
+# features) and corpus size; exits 1 when any target found a crash, a leak or a timeout.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 root="$(pwd)"
@@ -27,6 +31,9 @@ seconds="${FUZZ_SECONDS:-60}"
 parallel="${FUZZ_PARALLEL:-1}"
 maxlen="${FUZZ_MAX_LEN:-8192}"
 build="${FUZZ_BUILD_DIR:-$root/build-fuzz}"
+rssmb="${FUZZ_RSS_MB:-2048}"
+leaks="${FUZZ_LEAKS:-1}"
+fresh="${FUZZ_FRESH:-0}"
 
 targets=("$@")
 if ((${#targets[@]} == 0)); then
@@ -39,25 +46,31 @@ if [ ! -f "$build/build.ninja" ]; then
 fi
 cmake --build "$build" ${FUZZ_BUILD_JOBS:+-j "$FUZZ_BUILD_JOBS"} --target "${targets[@]/#/fuzz_}"
 
-# Leaks are checked by the sanitized test build; here they would stop a long run for a cache.
-export ASAN_OPTIONS="${ASAN_OPTIONS:-halt_on_error=1:detect_leaks=0:allocator_may_return_null=1}"
+export ASAN_OPTIONS="${ASAN_OPTIONS:-halt_on_error=1:detect_leaks=$leaks:allocator_may_return_null=1}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-halt_on_error=1:print_stacktrace=1}"
 
 run_target() {
   local t="$1" corpus="$build/corpus/$1" crashes="$build/crashes/$1" log="$build/logs/$1.log"
+  if [ "$fresh" = 1 ]; then rm -rf "$corpus"; fi
   mkdir -p "$corpus" "$crashes" "$(dirname "$log")"
-  local args=(-max_total_time="$seconds" -max_len="$maxlen" -timeout=20 -rss_limit_mb=4096
+  local args=(-max_total_time="$seconds" -max_len="$maxlen" -timeout=20 -rss_limit_mb="$rssmb"
               -print_final_stats=1 -artifact_prefix="$crashes/")
   if [ -f "$root/fuzz/dict/$t.dict" ]; then args+=(-dict="$root/fuzz/dict/$t.dict"); fi
-  local status=0
+  local status=0 started
+  started="$(date +%s)"
   (cd "$build" && "./fuzz/fuzz_$t" "${args[@]}" "$corpus" "$root/fuzz/corpus/$t") >"$log" 2>&1 || status=$?
-  local runs cov
+  local wall=$(($(date +%s) - started)) runs rate last cov ft files
   runs="$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -1)" || true
-  cov="$(grep -o 'cov: [0-9]*' "$log" | tail -1)" || true
+  rate="$(sed -n 's/^stat::average_exec_per_sec: *//p' "$log" | tail -1)" || true
+  last="$(grep -E '^#[0-9]+.* cov: ' "$log" | tail -1)" || true
+  cov="$(sed -n 's/.* cov: \([0-9]*\).*/\1/p' <<<"$last")"
+  ft="$(sed -n 's/.* ft: \([0-9]*\).*/\1/p' <<<"$last")"
+  files="$(find "$corpus" -type f | wc -l)"
+  local figures="${runs:-?} runs in ${wall} s (${rate:-?} exec/s), cov ${cov:-?} ft ${ft:-?}, corpus ${files} files"
   if ((status == 0)); then
-    echo "$t: ${runs:-?} runs in ${seconds} s, ${cov:-cov: ?}, no crash"
+    echo "$t: $figures, no crash"
   else
-    echo "$t: CRASH after ${runs:-?} runs (exit $status); see $log and $crashes/"
+    echo "$t: CRASH (exit $status) after $figures; see $log and $crashes/"
     grep -m3 -E "ERROR: |runtime error|invariant broken" "$log" | sed 's/^/  /' || true
   fi
   echo "$status" >"$build/logs/$t.status"
