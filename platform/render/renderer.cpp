@@ -158,16 +158,7 @@ int drawBatches(const RenderQueue& q, GLuint program = 0, GLuint flatProgram = 0
     if (inst.empty()) return 0;
     const size_t start = s.instances.write(inst.data(), inst.size() * sizeof(InstanceData));
     int calls = 0;
-    GLuint using_ = 0;
-    for (const DrawBatch& b : q.batches()) {
-        const GpuMesh* g = gpuMesh(b.meshId, *b.mesh);
-        if (program) {
-            const GLuint want = g->flatFaces ? flatProgram : program;
-            if (want != using_) {
-                glUseProgram(want);
-                using_ = want;
-            }
-        }
+    auto draw = [&](const DrawBatch& b, const GpuMesh* g) {
         glBindVertexArray(g->vao);
         glBindBuffer(GL_ARRAY_BUFFER, s.instances.id());
         const size_t base = start + b.first * sizeof(InstanceData);
@@ -176,6 +167,19 @@ int drawBatches(const RenderQueue& q, GLuint program = 0, GLuint flatProgram = 0
             glVertexAttribPointer(4 + a, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(base + a * sizeof(Vec4)));
         glDrawElementsInstanced(GL_TRIANGLES, g->indexCount, GL_UNSIGNED_INT, nullptr, static_cast<GLsizei>(b.count));
         ++calls;
+    };
+    if (!program) {
+        for (const DrawBatch& b : q.batches()) draw(b, gpuMesh(b.meshId, *b.mesh));
+    } else {
+        // A change of program costs the driver about as much as a draw: the meshes of flat faces
+        // go first, then the others, one change in all.
+        for (const bool flat : {true, false}) {
+            glUseProgram(flat ? flatProgram : program);
+            for (const DrawBatch& b : q.batches()) {
+                const GpuMesh* g = gpuMesh(b.meshId, *b.mesh);
+                if (g->flatFaces == flat) draw(b, g);
+            }
+        }
     }
     glBindVertexArray(0);
     return calls;
