@@ -59,14 +59,14 @@ run_target() {
   local status=0 started
   started="$(date +%s)"
   (cd "$build" && "./fuzz/fuzz_$t" "${args[@]}" "$corpus" "$root/fuzz/corpus/$t") >"$log" 2>&1 || status=$?
-  local wall=$(($(date +%s) - started)) runs rate last cov ft files
+  local wall=$(($(date +%s) - started)) runs rate last cov ft corp
   runs="$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -1)" || true
   rate="$(sed -n 's/^stat::average_exec_per_sec: *//p' "$log" | tail -1)" || true
   last="$(grep -E '^#[0-9]+.* cov: ' "$log" | tail -1)" || true
   cov="$(sed -n 's/.* cov: \([0-9]*\).*/\1/p' <<<"$last")"
   ft="$(sed -n 's/.* ft: \([0-9]*\).*/\1/p' <<<"$last")"
-  files="$(find "$corpus" -type f | wc -l)"
-  local figures="${runs:-?} runs in ${wall} s (${rate:-?} exec/s), cov ${cov:-?} ft ${ft:-?}, corpus ${files} files"
+  corp="$(sed -n 's/.* corp: \([0-9]*\/[0-9]*[a-zA-Z]*\).*/\1/p' <<<"$last")"
+  local figures="${runs:-?} runs in ${wall} s (${rate:-?} exec/s), cov ${cov:-?} ft ${ft:-?}, corpus ${corp:-?}"
   if ((status == 0)); then
     echo "$t: $figures, no crash"
   else
