@@ -121,8 +121,9 @@ def complete_panel():
     star_slots = []
     for i in range(3):
         x = (i - 1) * 120
-        star_slots.append(obj("StarSlot%d" % (i + 1), [centered((x, 0), (100, 100)), image(STAR_OFF, raycast=False)], [
-            obj("Star%d" % (i + 1), [stretch(), image(YELLOW, raycast=False)]),
+        # A grey star with the earned yellow one drawn over it.
+        star_slots.append(obj("StarSlot%d" % (i + 1), [centered((x, 0), (100, 100)), label("★", 96, STAR_OFF)], [
+            obj("Star%d" % (i + 1), [stretch(), label("★", 96, YELLOW)]),
         ]))
     return panel("LevelCompletePanel", (620, 520), [
         text_obj("Title", "Level Complete", (0, 205), (560, 70), font=46, color=YELLOW),
@@ -178,7 +179,11 @@ def loading_overlay():
 
 
 def canvas():
-    return obj("Canvas", [{"type": "Canvas", "referenceResolution": [1280, 720], "matchWidthOrHeight": 0.5}], [
+    # Above the driving controls (sort orders 1 to 3 on the rigs), so the panels cover them and take
+    # their presses. Nothing of it that stays up during play catches a press: the HUD's layers are bare
+    # rects, its time display lets presses through, and the panels and the block-out are off.
+    return obj("Canvas", [{"type": "Canvas", "referenceResolution": [1280, 720], "matchWidthOrHeight": 0.5,
+                           "sortOrder": 10}], [
         hud(),
         # Hides the vehicle's jump to its spawn point; drawn above the HUD, below the panels.
         obj("BlockOut", [stretch(), image(BLACK)]),

@@ -260,7 +260,9 @@ def drv_canvas():
         button("UseTilt", (0.5, 0.5), (170, 0), (150, 110), BUTTON, [call(DRV_CANVAS, cca, "useTiltNow")],
                sprite="button", text="Tilt"),
     ])
-    camera_buttons = obj("CameraButtons", [rect((0.5, 1), (0, -60), (420, 70)),
+    # Below the 320x50 top-centre banner the level shows while driving: on a 4:3 screen that banner
+    # reaches 58 reference pixels down and 185 to either side of the middle, less on wider screens.
+    camera_buttons = obj("CameraButtons", [rect((0.5, 1), (0, -110), (420, 70)),
                                            {"type": cc, "DrvCamera": DRV_CAMERA}], [
         button("Left", (0, 0.5), (35, 0), (64, 64), BUTTON_GREY, [call(cams, cc, "LeftCameraActive")],
                sprite="arrow_left"),
