@@ -900,6 +900,10 @@ DROP_OFF = (45.0, 1.5, -4.5)
 DROP_OFF_SIZE = (16.0, 3.0, 15.0)
 
 
+# The levels the ambulance drives; the helicopter's are marked "air", the truck drives the rest.
+AMBULANCE_LEVELS = (6, 9)
+
+
 def level_props(level, net):
     """Everything only level `level` shows: its accident, the trigger and the cutscene there, the
     destination, the intro and, in some levels, checkpoints."""
@@ -979,11 +983,14 @@ def level_props(level, net):
         intro = {"type": "levelHelicopterVideoManager", "Video1": base + "/Intro/Video1", "Video2": base + "/Intro/Video2",
                  "Video3": base + "/Intro/Beacon", "DrvCarCamera": "/DrvCamera",
                  "DRVUi": "/HelicopterAsset/HeliControls/FlightHint", "UICanvas": "/Canvas/PlayHud",
-                 "GeneralCanvas": "/Canvas/Hints", "HelicopterJoyStick": "/HelicopterAsset/HeliControls"}
+                 "GeneralCanvas": "/Canvas/PlayHud/Hints", "HelicopterJoyStick": "/HelicopterAsset/HeliControls"}
     else:
+        # The map layer holds the line of advice too, so the third layer the intro hides is the
+        # truck's own panel (wheel scheme and power), or the advice again in the ambulance levels.
+        third = "/PlayerHolder/TruckRig/TruckPanel" if level not in AMBULANCE_LEVELS else "/Canvas/PlayHud/Hints"
         intro = {"type": "LevelVideoManager", "Video1": base + "/Intro/Video1", "Video2": base + "/Intro/Video2",
                  "Video3": base + "/Intro/Beacon", "DrvCarCamera": "/DrvCamera", "DRVUi": "/DrvCanvas",
-                 "UICanvas": "/Canvas/PlayHud", "GeneralCanvas": "/Canvas/Hints", "trafficSpawner": "/TrafficSpawner"}
+                 "UICanvas": "/Canvas/PlayHud", "GeneralCanvas": third, "trafficSpawner": "/TrafficSpawner"}
     kids.append(obj("Intro", [intro], [
         shot("Video1", v1_from, L["look"], fov=45.0),
         shot("Video2", v2_from, v2_to, fov=60.0),
@@ -1201,9 +1208,11 @@ def add_city(scene):
     canvas = find(objects, "Canvas")
     # The map layer goes under the HUD (time, pause, settings stay usable while an intro plays),
     # and a line of advice at the bottom; the intros hide both.
-    canvas["children"].insert(0, obj("PlayHud", [ui_rect((0, 0), (1, 1))], [minimap_ui()]))
-    canvas["children"].insert(1, obj("Hints", [ui_rect((0.5, 1), (0.5, 1), (0, -165), (560, 36), pivot=(0.5, 1)),
-                                               ui_label("Follow the marker on the map", 22)]))
+    canvas["children"].insert(0, obj("PlayHud", [ui_rect((0, 0), (1, 1))], [
+        minimap_ui(),
+        obj("Hints", [ui_rect((0.5, 1), (0.5, 1), (0, -165), (560, 36), pivot=(0.5, 1)),
+                      ui_label("Follow the marker on the map", 22)]),
+    ]))
 
     world = [obj("Roads", [network_component(net)])]
     world += cameras()
