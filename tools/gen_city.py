@@ -847,6 +847,9 @@ def rigs():
     # The ambulance's siren.
     ambulance["children"].append(obj("Siren", [{"type": "AudioSource", "clip": "siren", "loop": True,
                                                 "playOnAwake": True, "volume": 0.35}]))
+    # The helicopter takes its lift-off advice (added in vehicle_roots) away once it has flown.
+    flight = next(c for c in heli["components"] if c["type"] == "HelicopterController")
+    flight["flightHint"] = "/HelicopterAsset/HeliControls/FlightHint"
     return [truck, ambulance, heli]
 
 

@@ -31,6 +31,7 @@ void HelicopterController::reflect(TypeBuilder<HelicopterController>& t) {
         .field("EffectiveHeight", &HelicopterController::EffectiveHeight)
         .field("turnTiltForcePercent", &HelicopterController::turnTiltForcePercent)
         .field("turnForcePercent", &HelicopterController::turnForcePercent)
+        .field("flightHint", &HelicopterController::flightHint)
         .state("hMove", &HelicopterController::hMove)
         .state("hTilt", &HelicopterController::hTilt)
         .state("hTurn", &HelicopterController::hTurn)
@@ -87,6 +88,10 @@ void HelicopterController::fixedUpdate() {
     UpdateControls();
     // On the phone the controls are read twice per step.
     if (Host::isAndroid()) UpdateControls();
+    // Once airborne the player knows how to lift off; the hint stays away even if an intro shows
+    // its layer again.
+    if (!IsOnGround) hasFlown_ = true;
+    if (hasFlown_ && flightHint && flightHint.activeSelf()) flightHint.setActive(false);
 }
 
 void HelicopterController::LiftProcess() {

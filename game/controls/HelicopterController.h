@@ -34,6 +34,8 @@ public:
     float EffectiveHeight = 100.0f;
     float turnTiltForcePercent = 1.5f;
     float turnForcePercent = 1.3f;
+    // The line of advice on lifting off; it goes once the helicopter has left the ground.
+    SceneObject flightHint;
 
     Vec2 hMove{0.0f};   // stick: x lateral, y forward
     Vec2 hTilt{0.0f};   // smoothed bank (x) and pitch (y), degrees
@@ -70,6 +72,7 @@ private:
     void addLocalForce(const Vec3& f);
     void addLocalTorque(const Vec3& t);
     float _engineForce = 0.0f;
+    bool hasFlown_ = false;
     int keySubscription_ = 0;
     Ref<ll::ControlPanel> subscribedPanel_;
 };

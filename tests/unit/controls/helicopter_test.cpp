@@ -441,5 +441,21 @@ TEST_F(HelicopterTest, LeavingOneOfTwoContactsCountsAsAirborne) {
     EXPECT_LT(std::fabs(body->object().position().y - 1.0f), 0.1f) << "it still rests on the other pad";
 }
 
+TEST_F(HelicopterTest, FlightHintGoesOnceTheHelicopterHasLeftTheGroundAndStaysAway) {
+    SceneObject hint = object("FlightHint");
+    heli->flightHint = hint;
+    heli->IsOnGround = true;
+    step();
+    EXPECT_TRUE(hint.activeSelf()) << "on the pad the hint stays";
+    heli->IsOnGround = false;
+    step();
+    EXPECT_FALSE(hint.activeSelf()) << "the first step in the air takes it away";
+    // Back on the ground, with the hint's layer shown again (an intro ending): it stays away.
+    heli->IsOnGround = true;
+    hint.setActive(true);
+    step();
+    EXPECT_FALSE(hint.activeSelf());
+}
+
 } // namespace
 } // namespace ll::test
