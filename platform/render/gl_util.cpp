@@ -328,8 +328,9 @@ layout(location = 4) in float aMode;
 uniform vec2 uScreen;
 out vec2 vUv;
 out vec4 vColor;
-out vec4 vClip;
-out float vMode;
+// The same on the three corners of a triangle: not interpolated.
+flat out vec4 vClip;
+flat out float vMode;
 void main() {
     vUv = aUv;
     vColor = aColor;
@@ -342,8 +343,8 @@ void main() {
 const char* const kUiFragment = R"(
 in vec2 vUv;
 in vec4 vColor;
-in vec4 vClip;
-in float vMode;
+flat in vec4 vClip;
+flat in float vMode;
 out vec4 fragColor;
 uniform sampler2D uAtlas;
 uniform vec2 uScreen;

@@ -69,6 +69,25 @@ void UiPainter::vertex(const Vec2& p, const Vec4& c, float alpha, float u, float
     vertices_.push_back(vx);
 }
 
+void UiPainter::dropHiddenTriangles() {
+    const float sw = static_cast<float>(width_), sh = static_cast<float>(height_);
+    size_t out = 0;
+    const size_t n = vertices_.size() - vertices_.size() % 3;
+    for (size_t i = 0; i < n; i += 3) {
+        const UiVertex* v = &vertices_[i];
+        const float x0 = std::min({v[0].x, v[1].x, v[2].x}), x1 = std::max({v[0].x, v[1].x, v[2].x});
+        const float y0 = std::min({v[0].y, v[1].y, v[2].y}), y1 = std::max({v[0].y, v[1].y, v[2].y});
+        // The three corners of a triangle share one clip rectangle. A pixel's centre on the edge
+        // of the clip still draws, so only what lies beyond it goes.
+        const float cx0 = std::max(v[0].clip[0], 0.0f), cy0 = std::max(v[0].clip[1], 0.0f);
+        const float cx1 = std::min(v[0].clip[2], sw), cy1 = std::min(v[0].clip[3], sh);
+        if (x1 < cx0 || y1 < cy0 || x0 > cx1 || y0 > cy1) continue;
+        if (out != i) std::copy(v, v + 3, vertices_.begin() + static_cast<std::ptrdiff_t>(out));
+        out += 3;
+    }
+    vertices_.resize(out);
+}
+
 void UiPainter::quad(const Vec2& a, const Vec2& b, const Vec2& c, const Vec2& d, const Vec4& ca, const Vec4& cb) {
     // a, b carry colour ca; c, d carry cb (a-b-c-d around the quad).
     vertex(a, ca, 1);

@@ -56,6 +56,10 @@ public:
     // right/bottom. Null font: nothing is drawn.
     void text(std::string_view utf8, const Rect& r, float px, const Vec4& color, float alignX, float alignY, Font* font);
 
+    // Drops the triangles that cannot colour a pixel: wholly outside the screen or their clip
+    // rectangle (a panel slid off the screen, a clipped list). The order of the rest is kept.
+    void dropHiddenTriangles();
+
     const std::vector<UiVertex>& vertices() const { return vertices_; }
     size_t triangleCount() const { return vertices_.size() / 3; }
 

@@ -160,6 +160,7 @@ void UiRenderer::draw(int width, int height, size_t* triangles) {
     if (!g.program) return;
     g.painter.begin(width, height);
     paint(g.painter);
+    g.painter.dropHiddenTriangles();
     const auto& verts = g.painter.vertices();
     if (triangles) *triangles = verts.size() / 3;
     if (verts.empty()) return;
