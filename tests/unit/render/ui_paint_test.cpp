@@ -128,6 +128,34 @@ TEST_F(UiPaintTest, EveryBuiltInSpriteDrawsInsideItsRectangle) {
     EXPECT_TRUE(p.vertices().empty());
 }
 
+// Before the draw, what cannot reach a pixel goes: shapes beyond the screen or their clip. What
+// touches the edge of either stays, and the kept triangles keep their order and colours.
+TEST(UiPainterHidden, DroppedOnlyWhenWhollyOutsideTheScreenOrTheirClip) {
+    UiPainter p;
+    p.begin(100, 50);
+    p.rect({10, 10, 20, 20}, {1, 0, 0, 1});      // on screen: kept
+    p.rect({120, 10, 20, 20}, {0, 1, 0, 1});     // right of the screen
+    p.rect({10, -40, 20, 20}, {0, 1, 0, 1});     // above it
+    p.rect({100, 10, 20, 20}, {0, 0, 1, 1});     // starts on the right edge: kept
+    p.pushClip({0, 0, 40, 40});
+    p.rect({50, 10, 20, 20}, {0, 1, 0, 1});      // on screen, beyond its clip
+    p.rect({-10, -10, 30, 30}, {1, 1, 0, 1});    // partly in both: kept
+    p.popClip();
+    const size_t before = p.vertices().size();
+    ASSERT_EQ(before, 6u * 6u);
+    p.dropHiddenTriangles();
+    ASSERT_EQ(p.vertices().size(), 6u * 3u);
+    const uint8_t reds[3] = {255, 0, 255}, blues[3] = {0, 255, 0};
+    for (size_t i = 0; i < p.vertices().size(); ++i) {
+        EXPECT_EQ(p.vertices()[i].color[0], reds[i / 6]) << i;
+        EXPECT_EQ(p.vertices()[i].color[2], blues[i / 6]) << i;
+    }
+    EXPECT_FLOAT_EQ(p.vertices()[12].clip[2], 40.0f);   // the last one kept its clip
+    p.begin(100, 50);
+    p.dropHiddenTriangles();
+    EXPECT_TRUE(p.vertices().empty());
+}
+
 TEST_F(UiPaintTest, TextIsLaidOutInsideItsLabelAndTheOverlayComesLast) {
     ASSERT_EQ(loadScene("ui_paint.json", kScene), "");
     TextLabel* title = at("/Canvas/Title").getComponent<TextLabel>();
