@@ -28,6 +28,10 @@ public:
     // Every camera that draws this frame, in drawing order (lowest depth first).
     static std::vector<Camera*> drawing();
 
+    void onEnable() override;
+    void onDisable() override;
+    void onDestroy() override;
+
     bool isFullScreen() const { return viewport.z >= 0.999f && viewport.w >= 0.999f; }
     // Screen pixels (origin top-left) to viewport units (0..1, origin bottom-left).
     Vec3 screenToViewportPoint(const Vec3& screen, float screenWidth, float screenHeight) const;

@@ -304,5 +304,36 @@ TEST_F(RenderQueueTest, ExpectCameraFollowsTheCurrentCamera) {
     (void)plain;
 }
 
+// The cameras that draw: live ones only, by depth, ties in scene order whatever order they were
+// enabled in; one switched off or deactivated drops out at once, a destroyed one with its object
+// at the end of the frame.
+TEST_F(RenderQueueTest, DrawingCamerasAreOrderedByDepthThenSceneOrder) {
+    Camera* a = camera({0, 0, 0}, {0, 0, 0}, 1);
+    Camera* b = camera({0, 0, 0}, {0, 0, 0}, 1);
+    Camera* low = camera({0, 0, 0}, {0, 0, 0}, 0);
+    SceneObject holder = World::instance().createObject("Holder");
+    SceneObject inner = World::instance().createObject("Inner", holder);
+    Camera* child = inner.addComponent<Camera>();
+    child->depth = 1;
+    Camera* second = a->object().addComponent<Camera>();   // after `a` on the same object
+    second->depth = 1;
+    // Enabled again last: still listed where the scene has it.
+    a->setEnabled(false);
+    a->setEnabled(true);
+    holder.setActive(false);
+    holder.setActive(true);
+    EXPECT_EQ(Camera::drawing(), (std::vector<Camera*>{low, a, second, b, child}));
+    EXPECT_EQ(Camera::current(), a);
+    second->setEnabled(false);
+    holder.setActive(false);
+    EXPECT_EQ(Camera::drawing(), (std::vector<Camera*>{low, a, b}));
+    a->object().destroy();
+    FrameLoop::frame(1.0f / 60.0f);
+    EXPECT_EQ(Camera::drawing(), (std::vector<Camera*>{low, b}));
+    EXPECT_EQ(Camera::current(), b);
+    World::instance().reset();
+    EXPECT_TRUE(Camera::drawing().empty());
+}
+
 } // namespace
 } // namespace ll::test
