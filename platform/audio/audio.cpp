@@ -293,21 +293,15 @@ void Audio::ensureUpdating() {
 std::vector<std::string> Audio::prepareScene(int sceneId) {
     World& w = World::instance();
     std::vector<std::string> names;
-    const SceneRecord* record = w.scene(sceneId);
-    if (!record) return names;
-    std::vector<SceneObject> pending(record->roots.rbegin(), record->roots.rend());
-    while (!pending.empty()) {
-        const SceneObject o = pending.back();
-        pending.pop_back();
+    w.forEachObjectInScene(sceneId, [&](SceneObject o) {
         const ObjectData* d = w.data(o);
-        if (!d) continue;
+        if (!d) return;
         for (Component* c : d->components) {
             const auto* src = dynamic_cast<const AudioSource*>(c);
             if (!src || c->isDestroyed() || !Clips::has(src->clip)) continue;
             if (std::find(names.begin(), names.end(), src->clip) == names.end()) names.push_back(src->clip);
         }
-        pending.insert(pending.end(), d->children.rbegin(), d->children.rend());
-    }
+    });
     for (const std::string& name : names) Clips::get(name);
     return names;
 }

@@ -341,6 +341,15 @@ void World::forEachObject(const std::function<void(SceneObject)>& fn) const {
     for (SceneObject r : roots()) visit(r, [&](SceneObject o) { fn(o); return true; });
 }
 
+void World::forEachObjectInScene(int sceneId, const std::function<void(SceneObject)>& fn) const {
+    std::vector<SceneObject> roots;
+    {
+        std::lock_guard scenesLock(scenesMutex_);
+        if (const SceneRecord* s = findScene(sceneId)) roots = s->roots;
+    }
+    for (SceneObject r : roots) visit(r, [&](SceneObject o) { fn(o); return true; });
+}
+
 SceneObject World::findWithTag(std::string_view tag) const {
     SceneObject found;
     for (SceneObject r : roots()) {

@@ -67,6 +67,9 @@ public:
     std::vector<Component*> findComponents(const TypeInfo& type, bool includeInactive) const;
     SceneObject findPath(std::string_view path) const;             // "/Root/Child"
     void forEachObject(const std::function<void(SceneObject)>& fn) const;
+    // Every object of scene record `sceneId`, built or installed, inactive ones too, depth first
+    // in root order (what a load's preparation step reads before the swap).
+    void forEachObjectInScene(int sceneId, const std::function<void(SceneObject)>& fn) const;
     std::vector<SceneObject> roots() const;
 
     // --- scenes --------------------------------------------------------------------------------
