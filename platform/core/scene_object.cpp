@@ -115,11 +115,20 @@ void SceneObject::setLocalScale(const Vec3& s) const {
     if (ObjectData* d = checked("setLocalScale")) d->localScale = s;
 }
 
+static glm::mat4 localPoseMatrix(const ObjectData& d) {
+    return glm::translate(glm::mat4(1.0f), d.localPosition) * glm::mat4_cast(d.localRotation) *
+           glm::scale(glm::mat4(1.0f), d.localScale);
+}
+
+glm::mat4 SceneObject::localMatrix() const {
+    ObjectData* d = checked("localMatrix");
+    return d ? localPoseMatrix(*d) : glm::mat4(1.0f);
+}
+
 glm::mat4 SceneObject::worldMatrix() const {
     ObjectData* d = checked("worldMatrix");
     if (!d) return glm::mat4(1.0f);
-    glm::mat4 local = glm::translate(glm::mat4(1.0f), d->localPosition) * glm::mat4_cast(d->localRotation) *
-                      glm::scale(glm::mat4(1.0f), d->localScale);
+    const glm::mat4 local = localPoseMatrix(*d);
     return d->parent ? d->parent.worldMatrix() * local : local;
 }
 

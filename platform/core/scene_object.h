@@ -68,6 +68,8 @@ public:
     Vec3 up() const;
     Vec3 transformPoint(const Vec3& local) const;
     Vec3 inverseTransformPoint(const Vec3& world) const;
+    // Translation * rotation * scale of the local pose; worldMatrix() is the parents' product of it.
+    glm::mat4 localMatrix() const;
     glm::mat4 worldMatrix() const;
 
     // Destroys the object and its children at the end of the frame.

@@ -42,7 +42,7 @@ bool Frustum::intersectsSphere(const Vec3& c, float r) const {
 
 namespace {
 
-// The world matrix of a renderer's object, worked out as SceneObject::worldMatrix does. Renderers
+// The world matrix of a renderer's object, as SceneObject::worldMatrix gives it. Renderers
 // under one parent tend to follow each other in the list (the houses of a block, the lamps of a
 // traffic light): the parent's matrix is kept from one to the next instead of being walked again.
 struct ParentMatrix {
@@ -52,8 +52,7 @@ struct ParentMatrix {
 };
 
 glm::mat4 worldMatrixOf(SceneObject o, ParentMatrix& last) {
-    const glm::mat4 local = glm::translate(glm::mat4(1.0f), o.localPosition()) * glm::mat4_cast(o.localRotation()) *
-                            glm::scale(glm::mat4(1.0f), o.localScale());
+    const glm::mat4 local = o.localMatrix();
     const SceneObject parent = o.parent();
     if (!parent) return local;
     if (!last.valid || parent != last.parent) {
