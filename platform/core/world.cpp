@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <unordered_set>
 
+#include "platform/core/enabled_list.h"
 #include "platform/host/log.h"
 
 namespace ll {
@@ -391,6 +392,51 @@ Component* World::findComponent(const TypeInfo& type, bool includeInactive) cons
         if (found) break;
     }
     return found;
+}
+
+namespace {
+
+// Where a component stands in scene order: root index, child indices, then its place among its
+// object's components. False when its object is not under one of the given roots (a scene that is
+// not showing).
+bool sceneOrderKey(const Component* c, const std::vector<SceneObject>& roots, std::vector<int>& key) {
+    key.clear();
+    SceneObject o = c->object();
+    const std::vector<Component*>& comps = o.components();
+    key.push_back(static_cast<int>(std::find(comps.begin(), comps.end(), c) - comps.begin()));
+    key.push_back(-1);
+    for (SceneObject p = o.parent(); p; o = p, p = p.parent()) {
+        const int n = p.childCount();
+        for (int i = 0; i < n; ++i)
+            if (p.child(i) == o) {
+                key.push_back(i);
+                break;
+            }
+    }
+    const auto root = std::find(roots.begin(), roots.end(), o);
+    if (root == roots.end()) return false;
+    key.push_back(static_cast<int>(root - roots.begin()));
+    std::reverse(key.begin(), key.end());
+    return true;
+}
+
+} // namespace
+
+std::vector<Component*> inSceneOrder(const std::vector<Component*>& listed) {
+    std::vector<Component*> out;
+    if (listed.empty()) return out;
+    const std::vector<SceneObject> roots = World::instance().roots();
+    std::vector<std::pair<std::vector<int>, Component*>> keyed;
+    keyed.reserve(listed.size());
+    std::vector<int> key;
+    for (Component* c : listed) {
+        if (c->isDestroyed() || !c->enabled() || !c->object().activeInHierarchy()) continue;
+        if (sceneOrderKey(c, roots, key)) keyed.emplace_back(key, c);
+    }
+    std::sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    out.reserve(keyed.size());
+    for (const auto& k : keyed) out.push_back(k.second);
+    return out;
 }
 
 std::vector<Component*> World::findComponents(const TypeInfo& type, bool includeInactive) const {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/core/enabled_list.h"
 #include "platform/traffic/road_network.h"
 
 namespace ll {
@@ -14,11 +15,9 @@ Vec3 flatNormal(const Vec3& v) {
     return l > 1e-5f ? f / l : Vec3(0.0f, 0.0f, 1.0f);
 }
 
-std::vector<MinimapMarker*> markers(bool includeInactive) {
-    std::vector<MinimapMarker*> out;
-    if (const TypeInfo* t = TypeRegistry::instance().get<MinimapMarker>())
-        for (Component* c : World::instance().findComponents(*t, includeInactive)) out.push_back(static_cast<MinimapMarker*>(c));
-    return out;
+EnabledList<MinimapMarker>& enabledMarkers() {
+    static EnabledList<MinimapMarker> markers;
+    return markers;
 }
 
 // True when the segment a..b may cross the rectangle (a cheap bounding-box test).
@@ -36,6 +35,12 @@ void MinimapMarker::reflect(TypeBuilder<MinimapMarker>& t) {
         .field("order", &MinimapMarker::order);
 }
 
+void MinimapMarker::onEnable() { enabledMarkers().join(this); }
+void MinimapMarker::onDisable() { enabledMarkers().leave(this); }
+void MinimapMarker::onDestroy() { enabledMarkers().leave(this); }
+
+std::vector<MinimapMarker*> MinimapMarker::shown() { return enabledMarkers().inSceneOrder(); }
+
 void Minimap::reflect(TypeBuilder<Minimap>& t) {
     t.field("player", &Minimap::player)
         .field("network", &Minimap::network)
@@ -51,7 +56,9 @@ void Minimap::reflect(TypeBuilder<Minimap>& t) {
 
 RoadNetwork* Minimap::roads() const {
     if (RoadNetwork* n = network.get()) return n;
-    return findObjectOfType<RoadNetwork>(true);
+    // Looked up once, again only when that network is gone.
+    if (!found_.get()) found_ = findObjectOfType<RoadNetwork>(true);
+    return found_.get();
 }
 
 Vec3 Minimap::centre() const { return player ? player.position() : object().position(); }
@@ -93,7 +100,7 @@ Vec2 Minimap::goalPoint(const Vec3& world, const Rect& rect, bool& pinned) const
 
 std::vector<MinimapMarker*> Minimap::goals() const {
     std::vector<MinimapMarker*> out;
-    for (MinimapMarker* m : markers(false))
+    for (MinimapMarker* m : MinimapMarker::shown())
         if (m->isGoal()) out.push_back(m);
     std::stable_sort(out.begin(), out.end(), [](const MinimapMarker* a, const MinimapMarker* b) { return a->order < b->order; });
     return out;
@@ -107,7 +114,7 @@ void Minimap::paintUi(UiPainter& p, const Rect& rect, float scale) {
     p.pushClip(rect);
     const float metres = rect.width / (2.0f * std::max(1.0f, range));
 
-    std::vector<MinimapMarker*> all = markers(false);
+    std::vector<MinimapMarker*> all = MinimapMarker::shown();
     std::stable_sort(all.begin(), all.end(), [](const MinimapMarker* a, const MinimapMarker* b) { return a->order < b->order; });
     // Areas first (water, parks, the hospital grounds), under the streets.
     for (MinimapMarker* m : all) {
@@ -145,7 +152,8 @@ void Minimap::paintUi(UiPainter& p, const Rect& rect, float scale) {
     }
     // Goals on top; one off the map is pinned to the edge with a pointer outwards.
     const Vec2 mid = rect.center();
-    for (MinimapMarker* m : goals()) {
+    for (MinimapMarker* m : all) {
+        if (!m->isGoal()) continue;
         bool pinned = false;
         const Vec2 q = goalPoint(m->object().position(), rect, pinned);
         const float r = std::max(5.0f * scale, m->size.x * 0.5f * metres);

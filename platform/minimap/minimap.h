@@ -34,6 +34,11 @@ public:
     int order = 0;
 
     static void reflect(TypeBuilder<MinimapMarker>& t);
+    void onEnable() override;
+    void onDisable() override;
+    void onDestroy() override;
+    // The markers that are drawn now (active in the hierarchy), in scene order.
+    static std::vector<MinimapMarker*> shown();
     bool isGoal() const { return kind == "goal"; }
     bool isArea() const { return kind == "area"; }
 };
@@ -72,6 +77,7 @@ public:
 
 private:
     RoadNetwork* roads() const;
+    mutable Ref<RoadNetwork> found_;   // the scene's first network, when `network` is not set
     Vec3 centre() const;
     Vec3 forwardDir() const;
 };

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/core/enabled_list.h"
 #include "platform/core/world.h"
 
 namespace ll {
@@ -21,68 +22,22 @@ void Camera::reflect(TypeBuilder<Camera>& t) {
 
 namespace {
 
-// The cameras whose onEnable has run and onDisable not since: what drawing() picks from, so that
-// a frame does not search the whole world for them.
-std::vector<Camera*>& enabledCameras() {
-    static std::vector<Camera*> cameras;
+// The cameras whose onEnable has run and onDisable not since: what drawing() picks from.
+EnabledList<Camera>& enabledCameras() {
+    static EnabledList<Camera> cameras;
     return cameras;
-}
-
-void unlist(Camera* c) {
-    auto& v = enabledCameras();
-    v.erase(std::remove(v.begin(), v.end(), c), v.end());
-}
-
-// Where a camera stands in scene order (depth first, an object's components before its children):
-// root index, child indices, then its place among its object's components. Empty when its object
-// is not under one of the given roots (a scene that is not showing).
-bool sceneOrderKey(const Camera* cam, const std::vector<SceneObject>& roots, std::vector<int>& key) {
-    key.clear();
-    SceneObject o = cam->object();
-    const std::vector<Component*>& comps = o.components();
-    key.push_back(static_cast<int>(std::find(comps.begin(), comps.end(), cam) - comps.begin()));
-    key.push_back(-1);
-    for (SceneObject p = o.parent(); p; o = p, p = p.parent()) {
-        const int n = p.childCount();
-        for (int i = 0; i < n; ++i)
-            if (p.child(i) == o) {
-                key.push_back(i);
-                break;
-            }
-    }
-    const auto root = std::find(roots.begin(), roots.end(), o);
-    if (root == roots.end()) return false;
-    key.push_back(static_cast<int>(root - roots.begin()));
-    std::reverse(key.begin(), key.end());
-    return true;
 }
 
 } // namespace
 
-void Camera::onEnable() {
-    auto& v = enabledCameras();
-    if (std::find(v.begin(), v.end(), this) == v.end()) v.push_back(this);
-}
-void Camera::onDisable() { unlist(this); }
-void Camera::onDestroy() { unlist(this); }
+void Camera::onEnable() { enabledCameras().join(this); }
+void Camera::onDisable() { enabledCameras().leave(this); }
+void Camera::onDestroy() { enabledCameras().leave(this); }
 
 std::vector<Camera*> Camera::drawing() {
-    std::vector<Camera*> out;
-    const std::vector<Camera*>& listed = enabledCameras();
-    if (listed.empty()) return out;
     // In scene order first, as a search of the showing scenes would list them; then by depth,
     // ties keeping that order.
-    const std::vector<SceneObject> roots = World::instance().roots();
-    std::vector<std::pair<std::vector<int>, Camera*>> keyed;
-    keyed.reserve(listed.size());
-    std::vector<int> key;
-    for (Camera* c : listed) {
-        if (c->isDestroyed() || !c->enabled() || !c->object().activeInHierarchy()) continue;
-        if (sceneOrderKey(c, roots, key)) keyed.emplace_back(key, c);
-    }
-    std::sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-    out.reserve(keyed.size());
-    for (const auto& k : keyed) out.push_back(k.second);
+    std::vector<Camera*> out = enabledCameras().inSceneOrder();
     std::stable_sort(out.begin(), out.end(), [](Camera* a, Camera* b) { return a->depth < b->depth; });
     return out;
 }
