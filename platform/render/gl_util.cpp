@@ -62,12 +62,13 @@ GLuint buildProgram(const std::string& name, const std::string& defines, const c
     return p;
 }
 
-void StreamBuffer::create(size_t bytes) {
+void StreamBuffer::create(size_t bytes, GLenum target) {
     if (!id_) glGenBuffers(1, &id_);
+    target_ = target;
     size_ = bytes;
     offset_ = 0;
-    glBindBuffer(GL_ARRAY_BUFFER, id_);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(size_), nullptr, GL_STREAM_DRAW);
+    glBindBuffer(target_, id_);
+    glBufferData(target_, static_cast<GLsizeiptr>(size_), nullptr, GL_STREAM_DRAW);
 }
 
 void StreamBuffer::destroy() {
@@ -77,21 +78,21 @@ void StreamBuffer::destroy() {
 }
 
 size_t StreamBuffer::write(const void* data, size_t bytes) {
-    if (!id_ || bytes > size_) create(std::max(bytes * 2, size_t(1) << 20));
-    glBindBuffer(GL_ARRAY_BUFFER, id_);
+    if (!id_ || bytes > size_) create(std::max(bytes * 2, size_t(1) << 20), target_);
+    glBindBuffer(target_, id_);
     if (offset_ + bytes > size_) {
         // Full: a fresh store; the draws still queued keep the old one.
-        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(size_), nullptr, GL_STREAM_DRAW);
+        glBufferData(target_, static_cast<GLsizeiptr>(size_), nullptr, GL_STREAM_DRAW);
         offset_ = 0;
     }
     const size_t at = offset_;
-    void* p = glMapBufferRange(GL_ARRAY_BUFFER, static_cast<GLintptr>(at), static_cast<GLsizeiptr>(bytes),
+    void* p = glMapBufferRange(target_, static_cast<GLintptr>(at), static_cast<GLsizeiptr>(bytes),
                                GL_MAP_WRITE_BIT | GL_MAP_UNSYNCHRONIZED_BIT | GL_MAP_INVALIDATE_RANGE_BIT);
     if (p) {
         std::memcpy(p, data, bytes);
-        glUnmapBuffer(GL_ARRAY_BUFFER);
+        glUnmapBuffer(target_);
     } else {
-        glBufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>(at), static_cast<GLsizeiptr>(bytes), data);
+        glBufferSubData(target_, static_cast<GLintptr>(at), static_cast<GLsizeiptr>(bytes), data);
     }
     offset_ = (at + bytes + 255) & ~size_t(255);
     return at;
@@ -325,17 +326,18 @@ layout(location = 1) in vec2 aUv;
 layout(location = 2) in vec4 aColor;
 layout(location = 3) in vec4 aClip;
 layout(location = 4) in float aMode;
+layout(location = 5) in vec3 aBox;
 uniform vec2 uScreen;
 out vec2 vUv;
 out vec4 vColor;
 // The same on the three corners of a triangle: not interpolated.
 flat out vec4 vClip;
-flat out float vMode;
+flat out vec4 vBox;   // rounded boxes: half size, corner radius; and the mode
 void main() {
     vUv = aUv;
     vColor = aColor;
     vClip = aClip;
-    vMode = aMode;
+    vBox = vec4(aBox, aMode);
     gl_Position = vec4(aPos.x / uScreen.x * 2.0 - 1.0, 1.0 - aPos.y / uScreen.y * 2.0, 0.0, 1.0);
 }
 )";
@@ -344,7 +346,7 @@ const char* const kUiFragment = R"(
 in vec2 vUv;
 in vec4 vColor;
 flat in vec4 vClip;
-flat in float vMode;
+flat in vec4 vBox;
 out vec4 fragColor;
 uniform sampler2D uAtlas;
 uniform vec2 uScreen;
@@ -352,7 +354,12 @@ void main() {
     vec2 pix = vec2(gl_FragCoord.x, uScreen.y - gl_FragCoord.y);
     if (pix.x < vClip.x || pix.y < vClip.y || pix.x > vClip.z || pix.y > vClip.w) discard;
     vec4 c = vColor;
-    if (vMode > 0.5) {
+    if (vBox.w > 1.5) {
+        // Rounded box: the distance to its outline (negative inside), softened over a pixel.
+        vec2 q = abs(vUv) - vBox.xy + vBox.z;
+        float d = length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - vBox.z;
+        c.a *= clamp(0.5 - d, 0.0, 1.0);
+    } else if (vBox.w > 0.5) {
         // Glyphs are signed distance fields: 0.5 is the outline.
         float d = texture(uAtlas, vUv).r;
         float w = clamp(fwidth(d) * 0.7, 0.01, 0.25);

@@ -20,14 +20,17 @@ GLuint buildProgram(const std::string& name, const std::string& defines, const c
 // it fills, so a frame costs no fresh allocation.
 class StreamBuffer {
 public:
-    void create(size_t bytes);
+    // `target`: what the buffer is bound to, vertex data (GL_ARRAY_BUFFER) or indices
+    // (GL_ELEMENT_ARRAY_BUFFER, which binds it to the vertex array object bound at the time).
+    void create(size_t bytes, GLenum target = GL_ARRAY_BUFFER);
     void destroy();
     GLuint id() const { return id_; }
-    // Binds the buffer to GL_ARRAY_BUFFER, copies `bytes` into it and returns their offset.
+    // Binds the buffer to its target, copies `bytes` into it and returns their offset.
     size_t write(const void* data, size_t bytes);
 
 private:
     GLuint id_ = 0;
+    GLenum target_ = GL_ARRAY_BUFFER;
     size_t size_ = 0;
     size_t offset_ = 0;
 };

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "platform/render/font.h"
 
@@ -66,12 +67,65 @@ void UiPainter::vertex(const Vec2& p, const Vec4& c, float alpha, float u, float
         vx.clip[3] = r.y + r.height;
     }
     vx.mode = mode;
+    vx.box[0] = vx.box[1] = vx.box[2] = 0.0f;
     vertices_.push_back(vx);
 }
 
-void UiPainter::dropHiddenTriangles() {
+namespace {
+
+// A corner of a triangle being cut, with what varies across it as floats.
+struct CutCorner {
+    float x, y, u, v;
+    float color[4];
+};
+
+CutCorner toCut(const UiVertex& v) {
+    return {v.x, v.y, v.u, v.v, {float(v.color[0]), float(v.color[1]), float(v.color[2]), float(v.color[3])}};
+}
+
+CutCorner between(const CutCorner& a, const CutCorner& b, float t) {
+    CutCorner c;
+    c.x = a.x + (b.x - a.x) * t;
+    c.y = a.y + (b.y - a.y) * t;
+    c.u = a.u + (b.u - a.u) * t;
+    c.v = a.v + (b.v - a.v) * t;
+    for (int k = 0; k < 4; ++k) c.color[k] = a.color[k] + (b.color[k] - a.color[k]) * t;
+    return c;
+}
+
+// Keeps the part of the polygon `in` (n corners) on the inner side of one edge: x (axis 0) or
+// y (axis 1) at least `bound` (keepAbove) or at most it. Returns the corners written to `out`.
+int cutPolygon(const CutCorner* in, int n, CutCorner* out, int axis, float bound, bool keepAbove) {
+    auto inside = [&](const CutCorner& c) {
+        const float p = axis == 0 ? c.x : c.y;
+        return keepAbove ? p >= bound : p <= bound;
+    };
+    auto along = [&](const CutCorner& c) { return axis == 0 ? c.x : c.y; };
+    int m = 0;
+    for (int i = 0; i < n; ++i) {
+        const CutCorner& a = in[i];
+        const CutCorner& b = in[(i + 1) % n];
+        const bool ai = inside(a), bi = inside(b);
+        if (ai) out[m++] = a;
+        if (ai != bi) {
+            const float t = (bound - along(a)) / (along(b) - along(a));
+            out[m++] = between(a, b, t);
+        }
+    }
+    return m;
+}
+
+uint8_t byteOf(float f) { return static_cast<uint8_t>(std::clamp(std::lround(f), 0L, 255L)); }
+
+} // namespace
+
+void UiPainter::trimHidden() {
     const float sw = static_cast<float>(width_), sh = static_cast<float>(height_);
-    size_t out = 0;
+    // Cuts run a pixel outside the edge, so that a pixel the shader keeps is never lost to the
+    // rasteriser's rule for edges.
+    constexpr float kSlack = 1.0f;
+    trimmed_.clear();
+    trimmed_.reserve(vertices_.size());
     const size_t n = vertices_.size() - vertices_.size() % 3;
     for (size_t i = 0; i < n; i += 3) {
         const UiVertex* v = &vertices_[i];
@@ -82,10 +136,78 @@ void UiPainter::dropHiddenTriangles() {
         const float cx0 = std::max(v[0].clip[0], 0.0f), cy0 = std::max(v[0].clip[1], 0.0f);
         const float cx1 = std::min(v[0].clip[2], sw), cy1 = std::min(v[0].clip[3], sh);
         if (x1 < cx0 || y1 < cy0 || x0 > cx1 || y0 > cy1) continue;
-        if (out != i) std::copy(v, v + 3, vertices_.begin() + static_cast<std::ptrdiff_t>(out));
-        out += 3;
+        const float bx0 = cx0 - kSlack, by0 = cy0 - kSlack, bx1 = cx1 + kSlack, by1 = cy1 + kSlack;
+        if (x0 >= bx0 && y0 >= by0 && x1 <= bx1 && y1 <= by1) {
+            trimmed_.insert(trimmed_.end(), v, v + 3);
+            continue;
+        }
+        // Cut at the four edges (a triangle cut by four lines has at most seven corners), then
+        // laid out again as a fan of triangles.
+        CutCorner a[8] = {toCut(v[0]), toCut(v[1]), toCut(v[2])}, b[8];
+        int m = 3;
+        m = cutPolygon(a, m, b, 0, bx0, true);
+        m = cutPolygon(b, m, a, 0, bx1, false);
+        m = cutPolygon(a, m, b, 1, by0, true);
+        m = cutPolygon(b, m, a, 1, by1, false);
+        auto emit = [&](const CutCorner& c) {
+            UiVertex out = v[0];
+            out.x = c.x;
+            out.y = c.y;
+            out.u = c.u;
+            out.v = c.v;
+            for (int k = 0; k < 4; ++k) out.color[k] = byteOf(c.color[k]);
+            trimmed_.push_back(out);
+        };
+        for (int k = 1; k + 1 < m; ++k) {
+            emit(a[0]);
+            emit(a[k]);
+            emit(a[k + 1]);
+        }
     }
-    vertices_.resize(out);
+    vertices_.swap(trimmed_);
+}
+
+namespace {
+
+uint64_t cornerHash(const UiVertex& v) {
+    static_assert(sizeof(UiVertex) % sizeof(uint32_t) == 0);
+    uint32_t words[sizeof(UiVertex) / sizeof(uint32_t)];
+    std::memcpy(words, &v, sizeof v);
+    uint64_t h = 0x9E3779B97F4A7C15ull;
+    for (uint32_t w : words) h = (h ^ w) * 0xFF51AFD7ED558CCDull;
+    return h ^ (h >> 29);
+}
+
+} // namespace
+
+void UiPainter::weld(std::vector<UiVertex>& corners, std::vector<uint32_t>& indices) {
+    corners.clear();
+    indices.clear();
+    const size_t n = vertices_.size() - vertices_.size() % 3;
+    indices.reserve(n);
+    size_t size = 64;
+    while (size < n * 2) size *= 2;
+    slots_.assign(size, 0);
+    const size_t mask = size - 1;
+    for (size_t i = 0; i < n; ++i) {
+        const UiVertex& v = vertices_[i];
+        size_t at = static_cast<size_t>(cornerHash(v)) & mask;
+        // Open addressing: the table is at least twice the corners, so a free slot is near.
+        for (;;) {
+            const uint32_t slot = slots_[at];
+            if (slot == 0) {
+                corners.push_back(v);
+                slots_[at] = static_cast<uint32_t>(corners.size());
+                indices.push_back(static_cast<uint32_t>(corners.size() - 1));
+                break;
+            }
+            if (std::memcmp(&corners[slot - 1], &v, sizeof v) == 0) {
+                indices.push_back(slot - 1);
+                break;
+            }
+            at = (at + 1) & mask;
+        }
+    }
 }
 
 void UiPainter::quad(const Vec2& a, const Vec2& b, const Vec2& c, const Vec2& d, const Vec4& ca, const Vec4& cb) {
@@ -159,8 +281,12 @@ void UiPainter::line(const Vec2& a, const Vec2& b, float width, const Vec4& colo
 }
 
 void UiPainter::ellipse(const Rect& r, const Vec4& color) {
-    const Vec2 c = r.center();
     const float rx = r.width * 0.5f, ry = r.height * 0.5f;
+    if (std::fabs(rx - ry) <= 0.01f * std::max(rx, ry)) {
+        roundedRect(r, std::min(rx, ry), color);
+        return;
+    }
+    const Vec2 c = r.center();
     const int seg = segmentsFor(std::max(rx, ry));
     std::vector<Vec2> pts(seg);
     for (int i = 0; i < seg; ++i) {
@@ -171,7 +297,7 @@ void UiPainter::ellipse(const Rect& r, const Vec4& color) {
 }
 
 void UiPainter::circle(const Vec2& c, float radius, const Vec4& color) {
-    ellipse({c.x - radius, c.y - radius, radius * 2, radius * 2}, color);
+    roundedRect({c.x - radius, c.y - radius, radius * 2, radius * 2}, radius, color);
 }
 
 void UiPainter::arc(const Vec2& c, float radius, float width, float a0, float a1, const Vec4& color) {
@@ -203,32 +329,22 @@ void UiPainter::ring(const Vec2& c, float innerRadius, float outerRadius, const 
     arc(c, (innerRadius + outerRadius) * 0.5f, outerRadius - innerRadius, 0.0f, 2 * kPi, color);
 }
 
-void UiPainter::roundedOutline(const Rect& r, float radius, std::vector<Vec2>& out) const {
-    radius = std::clamp(radius, 0.0f, std::min(r.width, r.height) * 0.5f);
-    out.clear();
-    if (radius < 0.5f) {
-        out = {{r.x, r.y}, {r.x + r.width, r.y}, {r.x + r.width, r.y + r.height}, {r.x, r.y + r.height}};
-        return;
-    }
-    const int seg = std::clamp(static_cast<int>(radius * 0.5f), 3, 12);
-    const Vec2 centers[4] = {{r.x + r.width - radius, r.y + radius},
-                             {r.x + r.width - radius, r.y + r.height - radius},
-                             {r.x + radius, r.y + r.height - radius},
-                             {r.x + radius, r.y + radius}};
-    for (int k = 0; k < 4; ++k) {
-        const float start = -kPi * 0.5f + k * kPi * 0.5f;
-        for (int i = 0; i <= seg; ++i) {
-            const float a = start + (kPi * 0.5f) * i / seg;
-            out.push_back(centers[k] + Vec2(std::cos(a), std::sin(a)) * radius);
-        }
-    }
-}
-
 void UiPainter::roundedRect(const Rect& r, float radius, const Vec4& color) {
     if (r.width <= 0 || r.height <= 0 || color.a <= 0) return;
-    std::vector<Vec2> pts;
-    roundedOutline(r, radius, pts);
-    fan(r.center(), pts, color);
+    const float hx = r.width * 0.5f, hy = r.height * 0.5f;
+    radius = std::clamp(radius, 0.0f, std::min(hx, hy));
+    // The quad reaches half a pixel past the outline: the soft edge runs from half a pixel
+    // inside it (opaque) to half a pixel outside (clear).
+    const float ex = hx + kFeather * 0.5f, ey = hy + kFeather * 0.5f;
+    const Vec2 c = r.center();
+    const Vec2 corner[4] = {{-ex, -ey}, {ex, -ey}, {ex, ey}, {-ex, ey}};
+    const size_t first = vertices_.size();
+    for (int k : {0, 1, 2, 0, 2, 3}) vertex(c + corner[k], color, 1.0f, corner[k].x, corner[k].y, 2.0f);
+    for (size_t i = first; i < vertices_.size(); ++i) {
+        vertices_[i].box[0] = hx;
+        vertices_[i].box[1] = hy;
+        vertices_[i].box[2] = radius;
+    }
 }
 
 // --- sprites -------------------------------------------------------------------------------------

@@ -1,6 +1,7 @@
 #include "platform/render/ui_renderer.h"
 
 #include <set>
+#include <vector>
 
 #include "platform/core/world.h"
 #include "platform/host/log.h"
@@ -74,8 +75,10 @@ struct UiGl {
     GLuint program = 0;
     GLint uScreen = -1, uAtlas = -1;
     GLuint vao = 0, atlas = 0;
-    gl::StreamBuffer vertices;
+    gl::StreamBuffer vertices, indices;
     UiPainter painter;
+    std::vector<UiVertex> corners;   // this frame's, welded
+    std::vector<uint32_t> cornerIndices;
 };
 
 UiGl& uiGl() {
@@ -129,9 +132,10 @@ bool UiRenderer::initGl(std::string& error) {
     g.uAtlas = glGetUniformLocation(g.program, "uAtlas");
     glGenVertexArrays(1, &g.vao);
     glBindVertexArray(g.vao);
-    for (GLuint a = 0; a < 5; ++a) glEnableVertexAttribArray(a);
-    glBindVertexArray(0);
+    for (GLuint a = 0; a < 6; ++a) glEnableVertexAttribArray(a);
     g.vertices.create(size_t(1) << 20);
+    g.indices.create(size_t(1) << 19, GL_ELEMENT_ARRAY_BUFFER);   // belongs to the vertex array
+    glBindVertexArray(0);
 
     glGenTextures(1, &g.atlas);
     glBindTexture(GL_TEXTURE_2D, g.atlas);
@@ -150,6 +154,7 @@ void UiRenderer::shutdownGl() {
     UiGl& g = uiGl();
     if (g.program) glDeleteProgram(g.program);
     g.vertices.destroy();
+    g.indices.destroy();
     if (g.vao) glDeleteVertexArrays(1, &g.vao);
     if (g.atlas) glDeleteTextures(1, &g.atlas);
     g = UiGl();
@@ -160,10 +165,11 @@ void UiRenderer::draw(int width, int height, size_t* triangles) {
     if (!g.program) return;
     g.painter.begin(width, height);
     paint(g.painter);
-    g.painter.dropHiddenTriangles();
-    const auto& verts = g.painter.vertices();
-    if (triangles) *triangles = verts.size() / 3;
-    if (verts.empty()) return;
+    g.painter.trimHidden();
+    if (triangles) *triangles = g.painter.triangleCount();
+    if (g.painter.vertices().empty()) return;
+    g.painter.weld(g.corners, g.cornerIndices);
+    const auto& verts = g.corners;
 
     // Text painted this frame may have added glyphs to the atlas.
     GlyphAtlas& atlas = GlyphAtlas::instance();
@@ -192,7 +198,9 @@ void UiRenderer::draw(int width, int height, size_t* triangles) {
     glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride, at(offsetof(UiVertex, color)));
     glVertexAttribPointer(3, 4, GL_FLOAT, GL_FALSE, stride, at(offsetof(UiVertex, clip)));
     glVertexAttribPointer(4, 1, GL_FLOAT, GL_FALSE, stride, at(offsetof(UiVertex, mode)));
-    glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(verts.size()));
+    glVertexAttribPointer(5, 3, GL_FLOAT, GL_FALSE, stride, at(offsetof(UiVertex, box)));
+    const size_t first = g.indices.write(g.cornerIndices.data(), g.cornerIndices.size() * sizeof(uint32_t));
+    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(g.cornerIndices.size()), GL_UNSIGNED_INT, reinterpret_cast<void*>(first));
     glBindVertexArray(0);
     glDisable(GL_BLEND);
 }

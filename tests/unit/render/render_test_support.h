@@ -1,7 +1,7 @@
 #pragma once
 // Shared by the renderer tests: a tiny software rasteriser for UiPainter output, so tests can
 // ask what colour the UI has at a pixel exactly as the GL path would blend it (clip rectangles
-// included; text glyphs count as covered).
+// and the outlines of rounded boxes included; text glyphs count as covered).
 #include <algorithm>
 #include <cmath>
 
@@ -25,6 +25,13 @@ inline Vec4 paintedColorAt(const UiPainter& p, float x, float y, Vec4 background
         if (w0 < -1e-5f || w1 < -1e-5f || w2 < -1e-5f) continue;
         Vec4 col;
         for (int k = 0; k < 4; ++k) col[k] = (a.color[k] * w0 + b.color[k] * w1 + c.color[k] * w2) / 255.0f;
+        if (a.mode > 1.5f) {
+            // A rounded box: its outline worked out at the pixel, as the shader does.
+            const Vec2 uv(a.u * w0 + b.u * w1 + c.u * w2, a.v * w0 + b.v * w1 + c.v * w2);
+            const Vec2 qd = glm::abs(uv) - Vec2(a.box[0], a.box[1]) + a.box[2];
+            const float dist = glm::length(glm::max(qd, Vec2(0.0f))) + std::min(std::max(qd.x, qd.y), 0.0f) - a.box[2];
+            col.a *= std::clamp(0.5f - dist, 0.0f, 1.0f);
+        }
         const float alpha = col.a;
         out = Vec4(Vec3(col) * alpha + Vec3(out) * (1.0f - alpha), 1.0f);
     }

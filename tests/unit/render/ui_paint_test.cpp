@@ -3,6 +3,8 @@
 // rasteriser, so no GL is needed.
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "platform/render/font.h"
 #include "platform/render/ui_custom_paint.h"
 #include "platform/render/ui_renderer.h"
@@ -128,32 +130,96 @@ TEST_F(UiPaintTest, EveryBuiltInSpriteDrawsInsideItsRectangle) {
     EXPECT_TRUE(p.vertices().empty());
 }
 
-// Before the draw, what cannot reach a pixel goes: shapes beyond the screen or their clip. What
-// touches the edge of either stays, and the kept triangles keep their order and colours.
-TEST(UiPainterHidden, DroppedOnlyWhenWhollyOutsideTheScreenOrTheirClip) {
+// Before the draw, what cannot reach a pixel goes: shapes beyond the screen or their clip go, and
+// what reaches past the edge of either is cut a pixel beyond it. The picture stays the same pixel
+// for pixel (the soft edges included), and the shapes keep their order.
+TEST(UiPainterHidden, LeftOutOrCutAtTheScreenAndTheirClip) {
     UiPainter p;
     p.begin(100, 50);
-    p.rect({10, 10, 20, 20}, {1, 0, 0, 1});      // on screen: kept
+    p.rect({10, 10, 20, 20}, {1, 0, 0, 1});      // on screen: kept as it is
     p.rect({120, 10, 20, 20}, {0, 1, 0, 1});     // right of the screen
     p.rect({10, -40, 20, 20}, {0, 1, 0, 1});     // above it
-    p.rect({100, 10, 20, 20}, {0, 0, 1, 1});     // starts on the right edge: kept
+    p.line({90, 20}, {400, 20}, 20, {0, 0, 1, 1});  // runs far off the right edge
     p.pushClip({0, 0, 40, 40});
     p.rect({50, 10, 20, 20}, {0, 1, 0, 1});      // on screen, beyond its clip
-    p.rect({-10, -10, 30, 30}, {1, 1, 0, 1});    // partly in both: kept
+    p.line({-300, 27}, {30, 27}, 15, {1, 1, 0, 1});  // from far left into the clip
     p.popClip();
-    const size_t before = p.vertices().size();
-    ASSERT_EQ(before, 6u * 6u);
-    p.dropHiddenTriangles();
-    ASSERT_EQ(p.vertices().size(), 6u * 3u);
-    const uint8_t reds[3] = {255, 0, 255}, blues[3] = {0, 255, 0};
-    for (size_t i = 0; i < p.vertices().size(); ++i) {
-        EXPECT_EQ(p.vertices()[i].color[0], reds[i / 6]) << i;
-        EXPECT_EQ(p.vertices()[i].color[2], blues[i / 6]) << i;
+    const UiPainter before = p;
+    p.trimHidden();
+
+    // Every corner kept lies within a pixel of the screen and of its clip.
+    for (const UiVertex& v : p.vertices()) {
+        EXPECT_GE(v.x, std::max(v.clip[0], 0.0f) - 1.001f);
+        EXPECT_LE(v.x, std::min(v.clip[2], 100.0f) + 1.001f);
+        EXPECT_GE(v.y, std::max(v.clip[1], 0.0f) - 1.001f);
+        EXPECT_LE(v.y, std::min(v.clip[3], 50.0f) + 1.001f);
     }
-    EXPECT_FLOAT_EQ(p.vertices()[12].clip[2], 40.0f);   // the last one kept its clip
+    // The untouched square first, unchanged; then the cut shapes, blue before yellow.
+    ASSERT_GE(p.vertices().size(), 6u + 2u * 3u);
+    for (size_t i = 0; i < 6; ++i) EXPECT_EQ(std::memcmp(&p.vertices()[i], &before.vertices()[i], sizeof(UiVertex)), 0) << i;
+    EXPECT_EQ(p.vertices()[6].color[2], 255);
+    EXPECT_EQ(p.vertices().back().color[0], 255);
+    EXPECT_FLOAT_EQ(p.vertices().back().clip[2], 40.0f);
+
+    // Pixel for pixel the same picture, soft edges included.
+    for (int y = 0; y < 50; y += 3)
+        for (int x = 0; x < 100; x += 3) {
+            const Vec4 a = paintedColorAt(before, static_cast<float>(x), static_cast<float>(y));
+            const Vec4 b = paintedColorAt(p, static_cast<float>(x), static_cast<float>(y));
+            EXPECT_TRUE(near(a, b, 0.01f)) << x << "," << y;
+        }
     p.begin(100, 50);
-    p.dropHiddenTriangles();
+    p.trimHidden();
     EXPECT_TRUE(p.vertices().empty());
+}
+
+// The triangles reach the driver indexed, every distinct corner once: the same triangles in the
+// same order, with far fewer corners to shade for soft-edged shapes.
+TEST(UiPainterWeld, SameTrianglesFewerCorners) {
+    UiPainter p;
+    p.begin(400, 400);
+    p.roundedRect({10, 10, 120, 60}, 12, {0.2f, 0.4f, 0.9f, 1});
+    p.sprite("star", {150, 10, 100, 100}, {1, 0.8f, 0.1f, 1});
+    p.rect({10, 200, 50, 50}, {1, 0, 0, 1});
+    p.rect({10, 200, 50, 50}, {1, 0, 0, 1});   // the same square twice: both drawn
+    std::vector<UiVertex> corners;
+    std::vector<uint32_t> indices;
+    p.weld(corners, indices);
+    ASSERT_EQ(indices.size(), p.vertices().size());
+    for (size_t i = 0; i < indices.size(); ++i) {
+        ASSERT_LT(indices[i], corners.size());
+        EXPECT_EQ(std::memcmp(&corners[indices[i]], &p.vertices()[i], sizeof(UiVertex)), 0) << i;
+    }
+    for (size_t i = 0; i < corners.size(); ++i)
+        for (size_t j = i + 1; j < corners.size(); ++j) ASSERT_NE(std::memcmp(&corners[i], &corners[j], sizeof(UiVertex)), 0);
+    EXPECT_LT(corners.size() * 2, p.vertices().size());
+    p.begin(10, 10);
+    p.weld(corners, indices);
+    EXPECT_TRUE(corners.empty());
+    EXPECT_TRUE(indices.empty());
+}
+
+// Rounded rectangles and circles are outlined per pixel: the corner outside the rounding shows
+// what lies below, the edge is soft over a pixel, inside is the colour.
+TEST(UiPainterShapes, RoundedBoxesAndCirclesHaveTheirOutline) {
+    UiPainter p;
+    p.begin(200, 200);
+    p.roundedRect({20, 20, 100, 60}, 20, {1, 0, 0, 1});
+    p.circle({160, 150}, 30, {0, 1, 0, 1});
+    const Vec4 red(1, 0, 0, 1), green(0, 1, 0, 1), black(0, 0, 0, 1);
+    EXPECT_TRUE(near(paintedColorAt(p, 70, 50), red));
+    EXPECT_TRUE(near(paintedColorAt(p, 20, 50), red));        // on the straight left edge, inside
+    EXPECT_TRUE(near(paintedColorAt(p, 21, 21), black));      // the corner cut off by the rounding
+    EXPECT_TRUE(near(paintedColorAt(p, 27, 27), red));        // inside the corner's arc
+    EXPECT_TRUE(near(paintedColorAt(p, 70, 81), black));      // below it
+    const Vec4 edge = paintedColorAt(p, 119.5f, 50);   // sampled at x 120, right on the edge
+    EXPECT_NEAR(edge.r, 0.5f, 0.1f);
+    EXPECT_TRUE(near(paintedColorAt(p, 160, 150), green));
+    EXPECT_TRUE(near(paintedColorAt(p, 160, 122), green));
+    EXPECT_TRUE(near(paintedColorAt(p, 160, 118), black));
+    EXPECT_TRUE(near(paintedColorAt(p, 137, 127), black));    // the square's corner, outside the circle
+    // One quad each.
+    EXPECT_EQ(p.triangleCount(), 4u);
 }
 
 TEST_F(UiPaintTest, TextIsLaidOutInsideItsLabelAndTheOverlayComesLast) {
@@ -165,7 +231,7 @@ TEST_F(UiPaintTest, TextIsLaidOutInsideItsLabelAndTheOverlayComesLast) {
     // Glyph quads lie inside the title's rectangle (x 740..1140, y 310..410), wrapped to it.
     size_t glyphVerts = 0;
     for (const UiVertex& v : p.vertices())
-        if (v.mode > 0.5f) {
+        if (v.mode > 0.5f && v.mode < 1.5f) {
             ++glyphVerts;
             EXPECT_GE(v.x, 738.0f);
             EXPECT_LE(v.x, 1142.0f);
