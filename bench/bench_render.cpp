@@ -1,7 +1,8 @@
 // Rendering cost per frame. With a display (run under `xvfb-run -a -s "-screen 0 1280x720x24"`
 // with LIBGL_ALWAYS_SOFTWARE=1 for Mesa's software rasteriser): a whole frame of the street
-// scene with moving traffic at each quality level, the CPU time of submitting it alone, and the
-// same for the game's own city as the gameplay scene opens.
+// scene with moving traffic at each quality level, the CPU time of submitting it alone, the
+// same for the game's own city as the gameplay scene opens, and whole frames of level 1 being
+// driven (the game's frame, the drawing with the UI and the minimap, the swap).
 // Without a display only the GL-free part (collecting, culling and batching) is measured.
 //
 // Run time: Google Benchmark's --benchmark_min_time (seconds of CPU time per benchmark; 0.5 when
@@ -22,18 +23,28 @@
 #include <cstring>
 #include <ctime>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
+#include "game/level/Autopilot.h"
+#include "game/level/PlayerPositionManager.h"
+#include "platform/ads/sandbox.h"
+#include "platform/audio/audio.h"
 #include "platform/core/scene_manager.h"
 #include "platform/core/world.h"
 #include "game/game_types.h"
 #include "platform/platform_types.h"
 #include "platform/render/camera.h"
+#include "platform/render/mesh_library.h"
+#include "platform/render/mesh.h"
 #include "platform/render/mesh_renderer.h"
+#include "platform/render/render_settings.h"
 #include "platform/render/quality.h"
 #include "platform/render/render_queue.h"
 #include "platform/render/renderer.h"
+#include "platform/store/progress_store.h"
 #include "platform/time/frame_loop.h"
+#include "platform/ui/button.h"
 #include "platform/ui/screen.h"
 #include "platform/ui/ui_events.h"
 
@@ -114,17 +125,44 @@ bool openWindow(std::string& error) {
     return Renderer::init(error);
 }
 
-void setCounters(benchmark::State& state) {
+double threadCpuSeconds() {
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return static_cast<double>(ts.tv_sec) + ts.tv_nsec * 1e-9;
+}
+
+// The CPU times of the frame's parts, summed over a benchmark's timed frames.
+struct FrameParts {
+    double gather = 0, shadow = 0, world = 0, ui = 0;
+    long frames = 0;
+};
+
+// Draws a frame of the benchmark's size and adds its parts to `parts`.
+void drawFrame(FrameParts& parts) {
+    Renderer::drawFrame(1280, 720);
+    const FrameStats& s = Renderer::lastFrame();
+    parts.gather += s.gatherMilliseconds;
+    parts.shadow += s.shadowMilliseconds;
+    parts.world += s.worldMilliseconds;
+    parts.ui += s.uiMilliseconds;
+    ++parts.frames;
+}
+
+// What the last frame drew, and the mean CPU time of each part of the frames.
+void setCounters(benchmark::State& state, const FrameParts& parts) {
     const FrameStats& s = Renderer::lastFrame();
     state.counters["draws"] = s.drawCalls;
     state.counters["shadowDraws"] = s.shadowDrawCalls;
     state.counters["objects"] = static_cast<double>(s.instances);
     state.counters["ktris"] = static_cast<double>(s.triangles) / 1000.0;
     state.counters["kverts"] = static_cast<double>(s.vertices) / 1000.0;
+    state.counters["uiTris"] = static_cast<double>(s.uiTriangles);
     state.counters["px"] = s.sceneWidth * s.sceneHeight;
-    state.counters["shadowMs"] = s.shadowMilliseconds;
-    state.counters["worldMs"] = s.worldMilliseconds;
-    state.counters["uiMs"] = s.uiMilliseconds;
+    const double n = std::max(1L, parts.frames);
+    state.counters["gatherMs"] = parts.gather / n;
+    state.counters["shadowMs"] = parts.shadow / n;
+    state.counters["worldMs"] = parts.world / n;
+    state.counters["uiMs"] = parts.ui / n;
     // Peak resident memory of the process so far: the scene, its meshes and the GL driver's.
     struct rusage usage {};
     getrusage(RUSAGE_SELF, &usage);
@@ -136,14 +174,15 @@ void BM_Frame(benchmark::State& state) {
     Quality::setLevel(static_cast<int>(state.range(0)));
     for (int i = 0; i < 5; ++i) Renderer::drawFrame(1280, 720);
     glFinish();
+    FrameParts parts;
     for (auto _ : state) {
         moveTraffic();
         FrameLoop::frame(1.0f / 60.0f);
-        Renderer::drawFrame(1280, 720);
+        drawFrame(parts);
         SDL_GL_SwapWindow(g_window);
         glFinish();
     }
-    setCounters(state);
+    setCounters(state, parts);
 }
 
 // The renderer's own work on the main thread: collecting, culling, batching and issuing the GL
@@ -156,45 +195,158 @@ void BM_Submit(benchmark::State& state) {
     for (int i = 0; i < 5; ++i) Renderer::drawFrame(1280, 720);
     glFinish();
     double redraws = 0;
+    FrameParts parts;
     for (auto _ : state) {
         moveTraffic();
-        Renderer::drawFrame(1280, 720);
+        drawFrame(parts);
         redraws += Renderer::lastFrame().staticShadowRedraws;
         state.PauseTiming();
         glFinish();
         state.ResumeTiming();
     }
-    setCounters(state);
+    setCounters(state, parts);
     // How often the kept shadows of what stands still had to be drawn again.
     state.counters["stillShadowRedraws"] = benchmark::Counter(redraws, benchmark::Counter::kAvgIterations);
     map.setActive(true);
 }
 
+// Loads the gameplay scene of the first level once (the street benchmarks' objects go with the
+// street scene). False with `error` when it cannot be loaded.
+bool loadGameplay(std::string& error) {
+    static bool tried = false, ok = false;
+    static std::string why;
+    if (tried) {
+        error = why;
+        return ok;
+    }
+    tried = true;
+    // What a level reaches for as it plays: a progress store (in a folder of its own), the sound
+    // library without a device, the ad sandbox without a screen of its own.
+    char dir[] = "/tmp/lifeline-bench-render-XXXXXX";
+    if (!mkdtemp(dir)) {
+        error = why = "no temporary folder for the progress store";
+        return false;
+    }
+    ProgressStore::instance().open(std::string(dir) + "/progress.db");
+    Audio::init(true);
+    ads::Sandbox::instance().setHeadless(true);
+    g_traffic.clear();
+    PlayerPositionManager::currentLevel = 0;
+    ok = SceneManager::loadSceneNow("Gameplay", why);
+    if (!ok) why = "the gameplay scene does not load: " + why;
+    error = why;
+    return ok;
+}
+
+// With LL_BENCH_BREAKDOWN set: what each drawing camera's view holds at `quality`, the meshes by
+// the triangles they add (count times the version drawn), for finding what costs most.
+void printBreakdown(int quality) {
+    const QualityPreset p = QualityPreset::forLevel(quality);
+    for (Camera* cam : Camera::drawing()) {
+        RenderQueue q;
+        q.gather();
+        CullParams cp;
+        cp.eye = cam->object().position();
+        cp.maxDistance = std::min(p.drawDistance, cam->farClip);
+        cp.sizeFactor = cam->orthographic ? 0.0f : p.sizeFactor;
+        cp.lodFactor = cam->orthographic ? 1.0f : p.lodFactor;
+        const float aspect = 1280.0f / 720.0f * cam->viewport.z / std::max(cam->viewport.w, 1e-3f);
+        const CullStats st = q.cull(Frustum::fromMatrix(cam->projectionMatrix(aspect) * cam->viewMatrix()), cp);
+        std::vector<std::pair<size_t, std::string>> rows;
+        const int names = static_cast<int>(MeshLibrary::names().size());
+        for (const DrawBatch& b : q.batches())
+            rows.push_back({b.count * b.mesh->triangleCount(),
+                            b.mesh->name + (b.meshId >= names ? " (far)" : "") + " x" + std::to_string(b.count)});
+        std::sort(rows.rbegin(), rows.rend());
+        std::printf("camera %s: %zu triangles, %zu objects\n", cam->object().path().c_str(), st.triangles, st.visible);
+        for (const auto& r : rows) std::printf("%7zu %s\n", r.first, r.second.c_str());
+    }
+}
+
+// Level 1 as the player sees it while driving: the objective dismissed with its Start button, the
+// intro shots over, the truck driven through the traffic by the autopilot, the UI and the minimap
+// on. Each frame is the whole of it: the game's frame (physics, traffic, controls), the drawing,
+// the swap and the wait for the rasteriser. The first run plays the level's first 20 s undrawn.
+void BM_GameplayFrame(benchmark::State& state) {
+    static bool playing = false;
+    std::string error;
+    if (!loadGameplay(error)) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    if (!playing) {
+        // The city benchmark before this one hides the UI.
+        if (SceneObject canvas = World::instance().findPath("/Canvas")) canvas.setActive(true);
+        FrameLoop::frame(1.0f / 60.0f);
+        SceneManager::processEndOfFrame();
+        SceneObject start;
+        if (const TypeInfo* t = TypeRegistry::instance().get<Button>())
+            for (Component* c : World::instance().findComponents(*t, false))
+                for (const ButtonBinding& b : static_cast<Button*>(c)->onClick)
+                    if (b.method == "readForGame") start = c->object();
+        if (!start) {
+            state.SkipWithError("no button starts the level");
+            return;
+        }
+        ui::tap(start);
+        World::instance().createObject("Autopilot").addComponent<Autopilot>();
+        for (int i = 0; i < 20 * 60; ++i) {
+            FrameLoop::frame(1.0f / 60.0f);
+            SceneManager::processEndOfFrame();
+        }
+        playing = true;
+    }
+    Quality::setLevel(static_cast<int>(state.range(0)));
+    if (const char* hide = std::getenv("LL_BENCH_HIDE")) World::instance().findPath(hide).setActive(false);
+    for (int i = 0; i < 5; ++i) Renderer::drawFrame(1280, 720);
+    glFinish();
+    // The frame's CPU time in its parts: the game's frame, the drawing and the swap.
+    FrameParts parts;
+    double game = 0, swap = 0;
+    for (auto _ : state) {
+        const double t0 = threadCpuSeconds();
+        FrameLoop::frame(1.0f / 60.0f);
+        SceneManager::processEndOfFrame();
+        game += threadCpuSeconds() - t0;
+        drawFrame(parts);
+        const double t1 = threadCpuSeconds();
+        SDL_GL_SwapWindow(g_window);
+        swap += threadCpuSeconds() - t1;
+        glFinish();
+    }
+    setCounters(state, parts);
+    const double n = std::max(1L, parts.frames);
+    state.counters["gameMs"] = game * 1000.0 / n;
+    state.counters["swapMs"] = swap * 1000.0 / n;
+    if (std::getenv("LL_BENCH_BREAKDOWN")) printBreakdown(static_cast<int>(state.range(0)));
+    if (const Autopilot* a = findObjectOfType<Autopilot>()) state.SetLabel("heading for " + a->goalName);
+}
+
 // The city of the game as its gameplay scene opens (the view over the streets behind the first
 // level's objective), with the UI hidden so the whole world shows. Loaded on first use.
 void BM_GameplaySubmit(benchmark::State& state) {
-    static bool loaded = false;
-    if (!loaded) {
+    static bool ready = false;
+    if (!ready) {
         std::string error;
-        g_traffic.clear();
-        if (!SceneManager::loadSceneNow("Gameplay", error)) {
-            state.SkipWithError(("the gameplay scene does not load: " + error).c_str());
+        if (!loadGameplay(error)) {
+            state.SkipWithError(error.c_str());
             return;
         }
         for (int i = 0; i < 10; ++i) FrameLoop::frame(1.0f / 60.0f);
         if (SceneObject canvas = World::instance().findPath("/Canvas")) canvas.setActive(false);
-        loaded = true;
+        ready = true;
     }
     Quality::setLevel(static_cast<int>(state.range(0)));
     for (int i = 0; i < 5; ++i) Renderer::drawFrame(1280, 720);
     glFinish();
+    FrameParts parts;
     for (auto _ : state) {
-        Renderer::drawFrame(1280, 720);
+        drawFrame(parts);
         state.PauseTiming();
         glFinish();
         state.ResumeTiming();
     }
-    setCounters(state);
+    setCounters(state, parts);
 }
 
 // Without GL: the mesh renderers collected and culled for the main camera, as every frame does.
@@ -231,11 +383,6 @@ double minTimeOf(std::vector<char*>& args) {
     return kDefaultMinTime;
 }
 
-double threadCpuSeconds() {
-    timespec ts{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-    return static_cast<double>(ts.tv_sec) + ts.tv_nsec * 1e-9;
-}
 
 // The least --benchmark_min_time that gives kMinFrames whole frames. A run ends once the CPU time
 // of the benchmark's thread (a software rasteriser's own threads are not counted) reaches the min
@@ -291,6 +438,7 @@ int main(int argc, char** argv) {
             if (q == 2) frames(benchmark::RegisterBenchmark("BM_Submit", BM_Submit)->Args({q, 0}));
         }
         for (int q = 0; q <= 2; ++q) frames(benchmark::RegisterBenchmark("BM_GameplaySubmit", BM_GameplaySubmit)->Arg(q));
+        for (int q = 0; q <= 2; ++q) frames(benchmark::RegisterBenchmark("BM_GameplayFrame", BM_GameplayFrame)->Arg(q));
     } else {
         std::printf("bench_render: no display (%s); only the GL-free part is measured. "
                     "Run under xvfb-run for the frame figures.\n", error.c_str());

@@ -592,7 +592,9 @@ void Renderer::drawFrame(int width, int height) {
 
     const QualityPreset preset = QualityPreset::current();
     const Environment env = environment();
+    const double tg = threadMs();
     s.queue.gather();
+    s.stats.gatherMilliseconds = threadMs() - tg;
 
     int sceneW = width, sceneH = height;
     bool scaled = false;

@@ -29,7 +29,7 @@ struct FrameStats {
     // CPU time of drawFrame on the calling thread (the GL calls included, the driver's worker
     // threads and any waiting not), and its parts.
     double cpuMilliseconds = 0;
-    double shadowMilliseconds = 0, worldMilliseconds = 0, uiMilliseconds = 0;
+    double gatherMilliseconds = 0, shadowMilliseconds = 0, worldMilliseconds = 0, uiMilliseconds = 0;
 };
 
 class Renderer {
