@@ -69,28 +69,28 @@ MeshBuilder& MeshBuilder::quadFace(const Vec3& a, const Vec3& b, const Vec3& c, 
     return *this;
 }
 
-MeshBuilder& MeshBuilder::box(const Vec3& s) {
+MeshBuilder& MeshBuilder::box(const Vec3& s, unsigned faces) {
     const Vec3 h = s * 0.5f;
     const Vec3 p[8] = {{-h.x, -h.y, -h.z}, {h.x, -h.y, -h.z}, {h.x, h.y, -h.z}, {-h.x, h.y, -h.z},
                        {-h.x, -h.y, h.z},  {h.x, -h.y, h.z},  {h.x, h.y, h.z},  {-h.x, h.y, h.z}};
-    quadFace(p[4], p[5], p[6], p[7]);   // +Z
-    quadFace(p[1], p[0], p[3], p[2]);   // -Z
-    quadFace(p[5], p[1], p[2], p[6]);   // +X
-    quadFace(p[0], p[4], p[7], p[3]);   // -X
-    quadFace(p[7], p[6], p[2], p[3]);   // +Y
-    quadFace(p[0], p[1], p[5], p[4]);   // -Y
+    if (faces & kPosZ) quadFace(p[4], p[5], p[6], p[7]);
+    if (faces & kNegZ) quadFace(p[1], p[0], p[3], p[2]);
+    if (faces & kPosX) quadFace(p[5], p[1], p[2], p[6]);
+    if (faces & kNegX) quadFace(p[0], p[4], p[7], p[3]);
+    if (faces & kPosY) quadFace(p[7], p[6], p[2], p[3]);
+    if (faces & kNegY) quadFace(p[0], p[1], p[5], p[4]);
     return *this;
 }
 
-MeshBuilder& MeshBuilder::boxAt(const Vec3& center, const Vec3& size) {
+MeshBuilder& MeshBuilder::boxAt(const Vec3& center, const Vec3& size, unsigned faces) {
     const glm::mat4 saved = xf_;
     xf_ = saved * glm::translate(glm::mat4(1.0f), center);
-    box(size);
+    box(size, faces);
     xf_ = saved;
     return *this;
 }
 
-MeshBuilder& MeshBuilder::frustum(float r0, float r1, float height, int seg, bool caps) {
+MeshBuilder& MeshBuilder::frustum(float r0, float r1, float height, int seg, Caps caps) {
     seg = std::max(seg, 3);
     const float y0 = -height * 0.5f, y1 = height * 0.5f;
     const float slope = (r0 - r1) / std::max(height, 1e-6f);
@@ -103,37 +103,39 @@ MeshBuilder& MeshBuilder::frustum(float r0, float r1, float height, int seg, boo
         addVertex(d * r0 + Vec3(0, y0, 0), n);
         addVertex(d * r1 + Vec3(0, y1, 0), n);
     }
+    // A pointed end makes one triangle of each segment's quad a sliver of no area: left out.
+    const bool bottomPoint = r0 <= 1e-5f, topPoint = r1 <= 1e-5f;
     for (int i = 0; i < seg; ++i) {
         const uint32_t a = side + 2 * i, b = a + 2, c = a + 3, d = a + 1;
-        mesh_.indices.insert(mesh_.indices.end(), {a, b, c, a, c, d});
+        if (!bottomPoint) mesh_.indices.insert(mesh_.indices.end(), {a, b, c});
+        if (!topPoint) mesh_.indices.insert(mesh_.indices.end(), {a, c, d});
     }
-    if (!caps) return *this;
-    // Flat caps as fans around a centre vertex.
+    // Flat caps as fans from one rim corner (segments - 2 triangles, no centre vertex).
     for (int end = 0; end < 2; ++end) {
         const float r = end ? r1 : r0, y = end ? y1 : y0;
-        if (r <= 1e-5f) continue;
+        if (r <= 1e-5f || !(caps & (end ? kTopCap : kBottomCap))) continue;
         const Vec3 n(0.0f);   // flat
-        const uint32_t centre = addVertex(Vec3(0, y, 0), n);
+        const uint32_t first = static_cast<uint32_t>(mesh_.vertices.size());
         for (int i = 0; i < seg; ++i) {
             const float a = 2 * kPi * i / seg;
             addVertex(Vec3(std::sin(a) * r, y, std::cos(a) * r), n);
         }
-        for (int i = 0; i < seg; ++i) {
-            const uint32_t p = centre + 1 + i, q = centre + 1 + (i + 1) % seg;
-            if (end) mesh_.indices.insert(mesh_.indices.end(), {centre, p, q});
-            else mesh_.indices.insert(mesh_.indices.end(), {centre, q, p});
+        for (int i = 1; i + 1 < seg; ++i) {
+            const uint32_t p = first + i, q = first + i + 1;
+            if (end) mesh_.indices.insert(mesh_.indices.end(), {first, p, q});
+            else mesh_.indices.insert(mesh_.indices.end(), {first, q, p});
         }
     }
     return *this;
 }
 
-MeshBuilder& MeshBuilder::cylinder(float radius, float height, int seg, bool caps) {
+MeshBuilder& MeshBuilder::cylinder(float radius, float height, int seg, Caps caps) {
     return frustum(radius, radius, height, seg, caps);
 }
 
-MeshBuilder& MeshBuilder::cone(float radius, float height, int seg) { return frustum(radius, 0.0f, height, seg, true); }
+MeshBuilder& MeshBuilder::cone(float radius, float height, int seg) { return frustum(radius, 0.0f, height, seg, kBothCaps); }
 
-MeshBuilder& MeshBuilder::cylinderX(const Vec3& center, float radius, float width, int seg, bool caps) {
+MeshBuilder& MeshBuilder::cylinderX(const Vec3& center, float radius, float width, int seg, Caps caps) {
     const glm::mat4 saved = xf_;
     xf_ = saved * glm::translate(glm::mat4(1.0f), center) *
           glm::rotate(glm::mat4(1.0f), kPi * 0.5f, Vec3(0, 0, 1));
@@ -229,13 +231,14 @@ MeshBuilder& MeshBuilder::wedge(const Vec3& s) {
 MeshBuilder& MeshBuilder::disc(float radius, int seg) {
     seg = std::max(seg, 3);
     const Vec3 n(0.0f);   // flat
-    const uint32_t centre = addVertex(Vec3(0), n);
+    // A fan from one rim corner: segments - 2 triangles.
+    const uint32_t first = static_cast<uint32_t>(mesh_.vertices.size());
     for (int i = 0; i < seg; ++i) {
         const float a = 2 * kPi * i / seg;
         addVertex(Vec3(std::sin(a), 0, std::cos(a)) * radius, n);
     }
-    for (int i = 0; i < seg; ++i)
-        mesh_.indices.insert(mesh_.indices.end(), {centre, centre + 1 + i, centre + 1 + static_cast<uint32_t>((i + 1) % seg)});
+    for (uint32_t i = 1; i + 1 < static_cast<uint32_t>(seg); ++i)
+        mesh_.indices.insert(mesh_.indices.end(), {first, first + i, first + i + 1});
     return *this;
 }
 

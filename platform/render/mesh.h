@@ -88,18 +88,29 @@ public:
     MeshBuilder& identity() { xf_ = glm::mat4(1.0f); return *this; }
     const glm::mat4& currentTransform() const { return xf_; }
 
-    // Axis-aligned box of `size` centred on the origin.
-    MeshBuilder& box(const Vec3& size);
+    // Faces of a box, to leave out the ones no view can show (a side against a wall, the top
+    // under a roof, the back of a sign): every triangle costs the same to send, seen or not.
+    enum BoxFaces : unsigned {
+        kPosX = 1, kNegX = 2, kPosY = 4, kNegY = 8, kPosZ = 16, kNegZ = 32,
+        kSides = kPosX | kNegX | kPosZ | kNegZ,
+        kAllFaces = kSides | kPosY | kNegY,
+    };
+    // Axis-aligned box of `size` centred on the origin, with the faces in `faces`.
+    MeshBuilder& box(const Vec3& size, unsigned faces = kAllFaces);
     // Box with `center` and `size`, in the current transform.
-    MeshBuilder& boxAt(const Vec3& center, const Vec3& size);
+    MeshBuilder& boxAt(const Vec3& center, const Vec3& size, unsigned faces = kAllFaces);
+    // Which flat ends a cylinder or frustum gets (an end inside another part or on the ground
+    // needs none).
+    enum Caps : unsigned { kNoCaps = 0, kBottomCap = 1, kTopCap = 2, kBothCaps = 3 };
     // Cylinder along Y, from y = -height/2 to +height/2.
-    MeshBuilder& cylinder(float radius, float height, int segments = 16, bool caps = true);
-    // Cylinder along X (wheels, rollers), centred.
-    MeshBuilder& cylinderX(const Vec3& center, float radius, float width, int segments = 16, bool caps = true);
+    MeshBuilder& cylinder(float radius, float height, int segments = 16, Caps caps = kBothCaps);
+    // Cylinder along X (wheels, rollers), centred; its top cap is the -X end, its bottom the +X end.
+    MeshBuilder& cylinderX(const Vec3& center, float radius, float width, int segments = 16, Caps caps = kBothCaps);
+    // Flat caps are fans of segments - 2 triangles; a cone's side is one triangle a segment.
     // Cone along Y with its base at y = -height/2 and the tip at +height/2.
     MeshBuilder& cone(float radius, float height, int segments = 16);
     // Truncated cone (frustum) along Y.
-    MeshBuilder& frustum(float bottomRadius, float topRadius, float height, int segments = 16, bool caps = true);
+    MeshBuilder& frustum(float bottomRadius, float topRadius, float height, int segments = 16, Caps caps = kBothCaps);
     MeshBuilder& sphere(float radius, int segments = 16, int rings = 10);
     // Sphere squashed to the given radii (foliage, heads).
     MeshBuilder& ellipsoid(const Vec3& radii, int segments = 12, int rings = 8);

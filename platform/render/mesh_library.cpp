@@ -62,20 +62,14 @@ std::vector<MakerEntry> makers() {
         {"stretcher", stretcher},
 
 
-        {"helipad", helipad},
-
         {"rock", rock},
         {"water", water},
         {"ground", ground},
-        {"road", [](const std::string& n) { return road(n, 0); }},
         {"road_crossing", [](const std::string& n) { return road(n, 1); }},
-        {"road_zebra", [](const std::string& n) { return road(n, 2); }},
-        {"bridge", [](const std::string& n) { return road(n, 3); }},
         {"traffic_lamp", trafficLamp},
         {"traffic_cone", trafficCone},
         {"barrier", barrier},
         {"bench", bench},
-        {"fence", fence},
         {"fire", fire},
         {"marker", marker},
     };
@@ -119,6 +113,11 @@ std::vector<MakerEntry> makers() {
     lod("hospital", grounded(hospital));
     lod("sidewalk", grounded(sidewalk));
     lod("traffic_light", trafficLight);
+    lod("road", [](const std::string& n, bool far) { return road(n, 0, far); });
+    lod("road_zebra", [](const std::string& n, bool far) { return road(n, 2, far); });
+    lod("bridge", [](const std::string& n, bool far) { return road(n, 3, far); });
+    lod("helipad", helipad);
+    lod("fence", fence);
     lod("street_lamp", streetLamp);
     const std::pair<const char*, int> trees[] = {{"tree", 0}, {"tree_pine", 1}, {"bush", 2}};
     for (const auto& [n, style] : trees) {

@@ -51,12 +51,12 @@ Mesh stretcher(const std::string& name);
 
 Mesh building(const std::string& name, int style, bool far = false);   // 0 apartments, 1 tower, 2 house, 3 shop, 4 brick
 Mesh hospital(const std::string& name, bool far = false);
-Mesh helipad(const std::string& name);
+Mesh helipad(const std::string& name, bool far = false);
 Mesh tree(const std::string& name, int style, bool far = false);        // 0 round, 1 pine, 2 bush
 Mesh rock(const std::string& name);
 Mesh water(const std::string& name);
 Mesh ground(const std::string& name);
-Mesh road(const std::string& name, int style);        // 0 road, 1 crossing, 2 zebra, 3 bridge
+Mesh road(const std::string& name, int style, bool far = false);   // 0 road, 1 crossing, 2 zebra, 3 bridge
 Mesh sidewalk(const std::string& name, bool far = false);
 Mesh trafficLight(const std::string& name, bool far = false);
 Mesh trafficLamp(const std::string& name);
@@ -64,7 +64,7 @@ Mesh streetLamp(const std::string& name, bool far = false);
 Mesh trafficCone(const std::string& name);
 Mesh barrier(const std::string& name);
 Mesh bench(const std::string& name);
-Mesh fence(const std::string& name);
+Mesh fence(const std::string& name, bool far = false);
 Mesh fire(const std::string& name);
 Mesh marker(const std::string& name);
 

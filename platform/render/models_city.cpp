@@ -2,6 +2,7 @@
 #include <array>
 #include <cmath>
 #include <initializer_list>
+#include <vector>
 
 #include "platform/render/models.h"
 
@@ -48,11 +49,12 @@ std::array<Face, 4> sides(float sx, float sz) {
 }
 
 // Road paint shared by the road tiles: solid edge lines and, when asked, the dashed centre line.
-void roadSurface(MeshBuilder& b, float width, float length, bool centreLine, bool edgeLines) {
+// The worn wheel tracks, a shade darker than the asphalt, are left out far away (`far`).
+void roadSurface(MeshBuilder& b, float width, float length, bool centreLine, bool edgeLines, bool far = false) {
     b.material(Material::of(kAsphalt)).at({0, 0.02f, 0}).plane({width, length}).identity();
     b.material(Material::of(0x393B3F));
     for (float x : {-1.8f, 1.8f})
-        if (width >= 7.9f) b.at({x, 0.024f, 0}).plane({1.1f, length}).identity();
+        if (width >= 7.9f && !far) b.at({x, 0.024f, 0}).plane({1.1f, length}).identity();
     b.material(Material::of(kMarking).glowing(0.15f));
     if (edgeLines)
         for (float x : {-3.75f, 3.75f}) b.at({x, 0.03f, 0}).plane({0.15f, length}).identity();
@@ -76,25 +78,57 @@ const char* glyphRows(char c) {
     }
 }
 
-// Raised block letters on a plane facing +Z, centred at `center`, cell size `cell`.
+// Raised block letters on a plane facing +Z, centred at `center`, cell size `cell`. Each letter
+// is cut into as few blocks as its cells allow (runs along the rows or down the columns, merged
+// where they line up); a block's back lies on the board and is left out.
 void signText(MeshBuilder& b, const std::string& text, const Vec3& center, float cell, float depth) {
+    struct Block {
+        int r0, r1, c0, c1;   // rows [r0, r1), columns [c0, c1)
+    };
+    auto blocks = [](const char* rows, bool byColumns) {
+        auto on = [&](int r, int c) { return rows[r * 5 + c] == '1'; };
+        const int lines = byColumns ? 5 : 7, along = byColumns ? 7 : 5;
+        std::vector<Block> out, open;   // `open`: blocks that reached the previous line
+        for (int l = 0; l < lines; ++l) {
+            std::vector<Block> next;
+            int k = 0;
+            while (k < along) {
+                const auto cellOn = [&](int i) { return byColumns ? on(i, l) : on(l, i); };
+                if (!cellOn(k)) { ++k; continue; }
+                int e = k;
+                while (e < along && cellOn(e)) ++e;
+                Block run = byColumns ? Block{k, e, l, l + 1} : Block{l, l + 1, k, e};
+                for (auto it = open.begin(); it != open.end(); ++it) {
+                    const bool same = byColumns ? (it->r0 == k && it->r1 == e) : (it->c0 == k && it->c1 == e);
+                    if (same) {
+                        run = byColumns ? Block{k, e, it->c0, l + 1} : Block{it->r0, l + 1, k, e};
+                        open.erase(it);
+                        break;
+                    }
+                }
+                next.push_back(run);
+                k = e;
+            }
+            out.insert(out.end(), open.begin(), open.end());
+            open = std::move(next);
+        }
+        out.insert(out.end(), open.begin(), open.end());
+        return out;
+    };
     const float letterW = 5 * cell, gap = cell;
     const float total = text.size() * letterW + (text.size() - 1) * gap;
     float x0 = center.x - total * 0.5f;
     for (char ch : text) {
         const char* rows = glyphRows(ch);
-        for (int r = 0; r < 7; ++r) {
-            int c = 0;
-            while (c < 5) {
-                if (rows[r * 5 + c] != '1') { ++c; continue; }
-                int e = c;
-                while (e < 5 && rows[r * 5 + e] == '1') ++e;
-                // Seen from in front of a +Z face, +X runs to the viewer's left: mirror the line.
-                const float cx = 2.0f * center.x - (x0 + (c + e) * 0.5f * cell);
-                const float cy = center.y + (3.0f - r) * cell;
-                b.boxAt({cx, cy, center.z + depth * 0.5f}, {(e - c) * cell, cell, depth});
-                c = e;
-            }
+        std::vector<Block> cut = blocks(rows, false);
+        std::vector<Block> byColumns = blocks(rows, true);
+        if (byColumns.size() < cut.size()) cut = std::move(byColumns);
+        for (const Block& k : cut) {
+            // Seen from in front of a +Z face, +X runs to the viewer's left: mirror the block.
+            const float cx = 2.0f * center.x - (x0 + (k.c0 + k.c1) * 0.5f * cell);
+            const float cy = center.y + (3.0f - (k.r0 + k.r1 - 1) * 0.5f) * cell;
+            b.boxAt({cx, cy, center.z + depth * 0.5f}, {(k.c1 - k.c0) * cell, (k.r1 - k.r0) * cell, depth},
+                    MeshBuilder::kAllFaces & ~MeshBuilder::kNegZ);
         }
         x0 += letterW + gap;
     }
@@ -136,40 +170,48 @@ void windowGrid(MeshBuilder& b, const Vec3& center, const Vec3& n, float width, 
 }
 
 Mesh building(const std::string& name, int style, bool far) {
+    using F = MeshBuilder::BoxFaces;
     MeshBuilder b;
     const Material pane = Material::of(0x3A5670).shiny(0.7f);
+    // Faces no view shows are left out: a body's top under its roof slab, the back of what is
+    // fixed to a wall, the underside of what stands on something. The coarse versions keep the
+    // body, the rows of windows, the roof line and the big roof features.
     switch (style) {
     case 0: {   // apartments, 12 x 15 x 12
-        b.material(Material::of(0xD9C9A6, 1.0f)).boxAt({0, 7.5f, 0}, {12, 15, 12});
-        b.material(Material::of(0xA8977C, 1.0f)).boxAt({0, 1.6f, 0}, {12.1f, 3.2f, 12.1f});
+        b.material(Material::of(0xD9C9A6, 1.0f)).boxAt({0, 7.5f, 0}, {12, 15, 12}, F::kSides);
+        b.material(Material::of(0xA8977C, 1.0f)).boxAt({0, 1.6f, 0}, {12.1f, 3.2f, 12.1f}, F::kSides);
         for (const Face& f : sides(12, 12))
             windowGrid(b, f.normal * f.halfDepth, f.normal, f.width, 4.7f, 2.8f, 4, 4, {1.3f, 1.5f}, pane, far);
         windowGrid(b, {0, 0, 6.05f}, {0, 0, 1}, 12, 1.55f, 0, 1, 2, {3.0f, 1.8f}, pane, far);
-        b.material(Material::of(0x5A3A24)).boxAt({0, 1.2f, 6.06f}, {1.6f, 2.4f, 0.1f});
+        b.material(Material::of(0x5A3A24)).boxAt({0, 1.2f, 6.06f}, {1.6f, 2.4f, 0.1f}, F::kPosZ);
         // Balconies along the front, one long one per floor.
         b.material(Material::of(0xEDEDE8));
         for (int f = 0; f < 3 && !far; ++f) {
-            b.boxAt({0, 6.6f + f * 2.8f, 6.4f}, {11.0f, 0.12f, 0.8f});
-            b.boxAt({0, 6.95f + f * 2.8f, 6.78f}, {11.0f, 0.6f, 0.05f});
+            b.boxAt({0, 6.6f + f * 2.8f, 6.4f}, {11.0f, 0.12f, 0.8f}, F::kAllFaces & ~F::kNegZ);
+            b.boxAt({0, 6.95f + f * 2.8f, 6.78f}, {11.0f, 0.6f, 0.05f}, F::kAllFaces & ~F::kNegY);
         }
-        b.material(Material::of(0xBDB6A6)).boxAt({0, 15.25f, 0}, {12.4f, 0.5f, 12.4f});
-        b.material(Material::of(0x8E9094)).boxAt({2.5f, 16.2f, -2.5f}, {3, 1.4f, 2.5f});
+        b.material(Material::of(0xBDB6A6)).boxAt({0, 15.25f, 0}, {12.4f, 0.5f, 12.4f}, far ? F::kAllFaces & ~F::kNegY : F::kAllFaces);
+        b.material(Material::of(0x8E9094)).boxAt({2.5f, 16.2f, -2.5f}, {3, 1.4f, 2.5f}, F::kAllFaces & ~F::kNegY);
         break;
     }
     case 1: {   // office tower, 14 x 42 x 14
-        b.material(Material::of(0xC4CCD4, 1.0f)).boxAt({0, 21, 0}, {13.6f, 42, 13.6f});
+        b.material(Material::of(0xC4CCD4, 1.0f)).boxAt({0, 21, 0}, {13.6f, 42, 13.6f}, F::kSides);
+        // Glass bands; from afar their ledges are too thin to see.
         b.material(Material::of(0x3D6A8E).shiny(0.9f));
-        for (int i = 0; i < 12; ++i) b.boxAt({0, 2.0f + i * 3.5f, 0}, {14.0f, 2.4f, 14.0f});
-        b.material(Material::of(0xE2E6EA)).boxAt({0, 42.5f, 0}, {14.4f, 1.0f, 14.4f});
-        b.material(Material::of(0x9AA2AA)).boxAt({0, 43.6f, 0}, {6, 1.2f, 6});
-        b.material(Material::of(0x55595F)).at({2, 46, 2}).cylinder(0.12f, 4.6f, far ? 4 : 6).identity();
-        b.material(lamp(0xFF3020)).at({2, 48.4f, 2}).sphere(0.2f, far ? 4 : 6, far ? 3 : 4).identity();
-        b.material(Material::of(0xE2E6EA)).boxAt({0, 3.6f, 8.0f}, {7, 0.3f, 2.6f});
+        for (int i = 0; i < 12; ++i) b.boxAt({0, 2.0f + i * 3.5f, 0}, {14.0f, 2.4f, 14.0f}, far ? F::kSides : F::kAllFaces);
+        b.material(Material::of(0xE2E6EA)).boxAt({0, 42.5f, 0}, {14.4f, 1.0f, 14.4f}, far ? F::kAllFaces & ~F::kNegY : F::kAllFaces);
+        b.material(Material::of(0x9AA2AA)).boxAt({0, 43.6f, 0}, {6, 1.2f, 6}, F::kAllFaces & ~F::kNegY);
+        // The mast stands in the plant room and ends in its warning light (which glows, so a few
+        // facets draw the same ball); from afar both are a line and a dot on the skyline.
+        b.material(Material::of(0x55595F)).at({2, 46, 2}).cylinder(0.12f, 4.6f, far ? 4 : 6, MeshBuilder::kTopCap).identity();
+        b.material(lamp(0xFF3020)).at({2, 48.4f, 2}).sphere(0.2f, far ? 4 : 6, 2).identity();
+        b.material(Material::of(0xE2E6EA))
+            .boxAt({0, 3.6f, 8.0f}, {7, 0.3f, 2.6f}, far ? F::kPosY | F::kNegY | F::kPosZ : F::kAllFaces & ~F::kNegZ);
         break;
     }
     case 2: {   // house, 8 x 8, ridge at 7.6
         const Material wall = Material::of(0xEFE4CC, 1.0f);
-        b.material(wall).boxAt({0, 2.6f, 0}, {8, 5.2f, 8});
+        b.material(wall).boxAt({0, 2.6f, 0}, {8, 5.2f, 8}, F::kSides);
         b.triangle({4, 5.2f, 4}, {4, 5.2f, -4}, {4, 7.6f, 0});
         b.triangle({-4, 5.2f, -4}, {-4, 5.2f, 4}, {-4, 7.6f, 0});
         const size_t roofStart = b.indexCount();
@@ -179,42 +221,70 @@ Mesh building(const std::string& name, int style, bool far) {
         b.doubleSided(roofStart);
         for (const Face& f : sides(8, 8))
             windowGrid(b, f.normal * f.halfDepth, f.normal, f.width, 1.6f, 2.5f, 2, 2, {1.2f, 1.3f}, pane, far);
-        b.material(Material::of(0x6A4226)).boxAt({0, 1.1f, 4.05f}, {1.2f, 2.2f, 0.1f});
-        b.material(Material::of(0x8E4A36)).boxAt({2.2f, 7.4f, -1.6f}, {0.7f, 1.8f, 0.7f});
-        b.material(Material::of(0xB8B0A0)).boxAt({0, 0.1f, 4.6f}, {2.0f, 0.2f, 1.0f});
+        b.material(Material::of(0x6A4226)).boxAt({0, 1.1f, 4.05f}, {1.2f, 2.2f, 0.1f}, F::kPosZ);
+        b.material(Material::of(0x8E4A36)).boxAt({2.2f, 7.4f, -1.6f}, {0.7f, 1.8f, 0.7f}, F::kAllFaces & ~F::kNegY);
+        b.material(Material::of(0xB8B0A0))
+            .boxAt({0, 0.1f, 4.6f}, {2.0f, 0.2f, 1.0f}, far ? F::kPosY | F::kPosZ : F::kAllFaces & ~F::kNegZ);
         break;
     }
     case 3: {   // shop, 12 x 5 x 10
-        b.material(Material::of(0xE6DCC8, 1.0f)).boxAt({0, 2.5f, 0}, {12, 5, 10});
-        b.material(Material::of(0x5A7890).shiny(0.9f)).boxAt({-1.2f, 1.6f, 5.03f}, {8.4f, 2.4f, 0.06f});
-        b.material(Material::of(0x3A4A58).shiny(0.6f)).boxAt({4.4f, 1.2f, 5.03f}, {1.6f, 2.4f, 0.06f});
-        const size_t awningStart = b.indexCount();
+        b.material(Material::of(0xE6DCC8, 1.0f)).boxAt({0, 2.5f, 0}, {12, 5, 10}, F::kSides);
+        b.material(Material::of(0x5A7890).shiny(0.9f)).boxAt({-1.2f, 1.6f, 5.03f}, {8.4f, 2.4f, 0.06f}, F::kPosZ);
+        b.material(Material::of(0x3A4A58).shiny(0.6f)).boxAt({4.4f, 1.2f, 5.03f}, {1.6f, 2.4f, 0.06f}, F::kPosZ);
+        // The striped awning, sloping down from the wall: the stripes' top faces, then (near)
+        // their undersides, the front edge and the two ends, or (far) one underside.
+        const float tilt = glm::radians(22.0f);
+        const Vec3 down(0, -std::sin(tilt), std::cos(tilt));   // along the slope, away from the wall
+        const Vec3 up(0, std::cos(tilt), std::sin(tilt));      // the slope's normal
+        const Vec3 mid(0, 3.2f, 5.65f);
         for (int i = 0; i < 8; ++i) {
             b.material(Material::of(i % 2 ? 0xF4F0E8 : 0xC83A2E));
-            b.at({-5.25f + i * 1.5f, 3.2f, 5.65f}, {22, 0, 0}).box({1.5f, 0.05f, 1.4f}).identity();
+            if (far) {
+                const float x0 = -6.0f + i * 1.5f, x1 = x0 + 1.5f;
+                const Vec3 c = mid + up * 0.025f;
+                b.quadFace(c + Vec3(x1, 0, 0) + down * 0.7f, c + Vec3(x1, 0, 0) - down * 0.7f, c + Vec3(x0, 0, 0) - down * 0.7f,
+                           c + Vec3(x0, 0, 0) + down * 0.7f);
+            } else {
+                unsigned faces = F::kPosY | F::kNegY | F::kPosZ;
+                if (i == 0) faces |= F::kNegX;
+                if (i == 7) faces |= F::kPosX;
+                b.at({-5.25f + i * 1.5f, 3.2f, 5.65f}, {22, 0, 0}).box({1.5f, 0.05f, 1.4f}, faces).identity();
+            }
         }
-        b.doubleSided(awningStart);
-        b.material(Material::of(0x1F5F9E)).boxAt({0, 4.3f, 5.08f}, {10, 0.9f, 0.16f});
-        b.material(Material::of(0xF4F0E8).glowing(0.3f)).boxAt({0, 4.3f, 5.17f}, {7, 0.35f, 0.02f});
-        b.material(Material::of(0xB4AC9C)).boxAt({0, 5.15f, 0}, {12.3f, 0.3f, 10.3f});
+        if (far) {
+            b.material(Material::of(0xC83A2E));
+            const Vec3 c = mid - up * 0.025f;
+            b.quadFace(c + Vec3(-6, 0, 0) + down * 0.7f, c + Vec3(-6, 0, 0) - down * 0.7f, c + Vec3(6, 0, 0) - down * 0.7f,
+                       c + Vec3(6, 0, 0) + down * 0.7f);
+        }
+        b.material(Material::of(0x1F5F9E)).boxAt({0, 4.3f, 5.08f}, {10, 0.9f, 0.16f}, far ? F::kPosZ : F::kAllFaces & ~F::kNegZ);
+        b.material(Material::of(0xF4F0E8).glowing(0.3f)).boxAt({0, 4.3f, 5.17f}, {7, 0.35f, 0.02f}, F::kPosZ);
+        b.material(Material::of(0xB4AC9C)).boxAt({0, 5.15f, 0}, {12.3f, 0.3f, 10.3f}, far ? F::kAllFaces & ~F::kNegY : F::kAllFaces);
         for (const Face& f : sides(12, 10))
             if (f.normal.z == 0.0f) windowGrid(b, f.normal * f.halfDepth, f.normal, f.width, 2.0f, 0, 1, 2, {1.6f, 1.4f}, pane, far);
         break;
     }
     default: {   // brick block, 10 x 19 x 10
-        b.material(Material::of(0x9E4B3A, 1.0f)).boxAt({0, 9.5f, 0}, {10, 19, 10});
+        b.material(Material::of(0x9E4B3A, 1.0f)).boxAt({0, 9.5f, 0}, {10, 19, 10}, F::kSides);
         for (const Face& f : sides(10, 10)) {
             if (!far)
                 windowGrid(b, f.normal * (f.halfDepth - 0.01f), f.normal, f.width, 2.2f, 3.0f, 6, 3, {1.5f, 1.9f},
                            Material::of(0xEEEAE0));
             windowGrid(b, f.normal * (f.halfDepth + 0.01f), f.normal, f.width, 2.2f, 3.0f, 6, 3, {1.2f, 1.6f}, pane, far);
         }
-        b.material(Material::of(0x7A3A2C)).boxAt({0, 19.2f, 0}, {10.4f, 0.4f, 10.4f});
-        b.material(Material::of(0x6E5A48));
-        for (float x : {-0.7f, 0.7f})
-            for (float z : {-0.7f, 0.7f}) b.boxAt({x + 2.5f, 20.1f, z - 2.5f}, {0.12f, 1.4f, 0.12f});
-        b.material(Material::of(0x8A6A4A)).at({2.5f, 21.6f, -2.5f}).cylinder(1.0f, 1.8f, 12).identity();
-        b.material(Material::of(0x5A4030)).at({2.5f, 22.75f, -2.5f}).cone(1.1f, 0.5f, 12).identity();
+        b.material(Material::of(0x7A3A2C)).boxAt({0, 19.2f, 0}, {10.4f, 0.4f, 10.4f}, far ? F::kAllFaces & ~F::kNegY : F::kAllFaces);
+        // The water tank on its legs; from afar the legs are thinner than a pixel. The cone
+        // sits on the tank's top.
+        if (!far) {
+            b.material(Material::of(0x6E5A48));
+            for (float x : {-0.7f, 0.7f})
+                for (float z : {-0.7f, 0.7f}) b.boxAt({x + 2.5f, 20.1f, z - 2.5f}, {0.12f, 1.4f, 0.12f}, F::kSides);
+        }
+        b.material(Material::of(0x8A6A4A)).at({2.5f, 21.6f, -2.5f}).cylinder(1.0f, 1.8f, far ? 6 : 12, far ? MeshBuilder::kNoCaps : MeshBuilder::kBottomCap).identity();
+        b.material(Material::of(0x5A4030)).at({2.5f, 22.75f, -2.5f});
+        if (far) b.frustum(1.1f, 0.0f, 0.5f, 6, MeshBuilder::kNoCaps);
+        else b.cone(1.1f, 0.5f, 12);
+        b.identity();
         break;
     }
     }
@@ -222,52 +292,63 @@ Mesh building(const std::string& name, int style, bool far) {
 }
 
 Mesh hospital(const std::string& name, bool far) {
+    using F = MeshBuilder::BoxFaces;
     MeshBuilder b;
     const Material white = Material::of(0xF1F1EC, 1.0f);
     const Material red = Material::of(0xD22222).glowing(0.25f);
-    b.material(white).boxAt({0, 7, 0}, {30, 14, 20});
+    // The body's top lies under the roof parapet.
+    b.material(white).boxAt({0, 7, 0}, {30, 14, 20}, F::kSides);
+    // Glass bands; from afar their ledges are too thin to see.
+    const unsigned band = far ? F::kSides : F::kAllFaces;
     b.material(Material::of(0x4C7FA8).shiny(0.9f));
-    for (float y : {6.8f, 11.2f}) b.boxAt({0, y, 0}, {30.1f, 2.1f, 20.1f});
-    b.boxAt({-9.5f, 2.1f, 0}, {9.0f, 1.8f, 20.1f});
-    b.boxAt({9.5f, 2.1f, 0}, {9.0f, 1.8f, 20.1f});
-    // Entrance: glass doors, canopy on posts.
-    b.material(Material::of(0x2C4660).shiny(0.9f)).boxAt({0, 1.4f, 10.04f}, {5, 2.8f, 0.1f});
-    b.material(white).boxAt({0, 3.7f, 12.6f}, {12, 0.35f, 5.2f});
-    b.material(red).boxAt({0, 3.7f, 15.22f}, {12, 0.2f, 0.04f});
+    for (float y : {6.8f, 11.2f}) b.boxAt({0, y, 0}, {30.1f, 2.1f, 20.1f}, band);
+    b.boxAt({-9.5f, 2.1f, 0}, {9.0f, 1.8f, 20.1f}, band);
+    b.boxAt({9.5f, 2.1f, 0}, {9.0f, 1.8f, 20.1f}, band);
+    // Entrance: glass doors, canopy on posts (its back against the wall, the posts' tops in it).
+    b.material(Material::of(0x2C4660).shiny(0.9f)).boxAt({0, 1.4f, 10.04f}, {5, 2.8f, 0.1f}, F::kPosZ);
+    b.material(white).boxAt({0, 3.7f, 12.6f}, {12, 0.35f, 5.2f}, F::kAllFaces & ~F::kNegZ);
+    b.material(red).boxAt({0, 3.7f, 15.22f}, {12, 0.2f, 0.04f}, F::kPosZ);
     b.material(Material::of(0xC8CCD0));
-    mirrored(b, {5.6f, 1.8f, 14.8f}, {0.3f, 3.6f, 0.3f});
-    b.material(Material::of(0xB8B8B0)).boxAt({0, 0.08f, 12.6f}, {12, 0.16f, 5.2f});
-    // Red crosses on white squares on both sides and the front.
+    for (float x : {5.6f, -5.6f}) b.boxAt({x, 1.8f, 14.8f}, {0.3f, 3.6f, 0.3f}, F::kSides);
+    b.material(Material::of(0xB8B8B0)).boxAt({0, 0.08f, 12.6f}, {12, 0.16f, 5.2f}, F::kAllFaces & ~F::kNegZ);
+    // Red crosses on white squares on both sides and the front, flat on the walls.
     for (float x : {15.04f, -15.04f}) {
-        b.material(Material::of(0xFFFFFF)).boxAt({x, 9.0f, 0}, {0.06f, 3.6f, 3.6f});
-        b.material(red).boxAt({x * 1.002f, 9.0f, 0}, {0.08f, 2.6f, 0.8f});
-        b.boxAt({x * 1.002f, 9.0f, 0}, {0.08f, 0.8f, 2.6f});
+        const unsigned out = x > 0 ? F::kPosX : F::kNegX;
+        b.material(Material::of(0xFFFFFF)).boxAt({x, 9.0f, 0}, {0.06f, 3.6f, 3.6f}, out);
+        b.material(red).boxAt({x * 1.002f, 9.0f, 0}, {0.08f, 2.6f, 0.8f}, out);
+        b.boxAt({x * 1.002f, 9.0f, 0}, {0.08f, 0.8f, 2.6f}, out);
     }
-    b.material(red).boxAt({-11, 9.0f, 10.05f}, {0.8f, 2.6f, 0.1f});
-    b.boxAt({-11, 9.0f, 10.05f}, {2.6f, 0.8f, 0.1f});
-    // Roof: parapet, plant room and the sign.
-    b.material(Material::of(0xC6C6C0)).boxAt({0, 14.3f, 0}, {30.4f, 0.6f, 20.4f});
-    b.material(Material::of(0x9A9EA2)).boxAt({-8, 15.6f, -4}, {6, 2.0f, 5});
+    b.material(red).boxAt({-11, 9.0f, 10.05f}, {0.8f, 2.6f, 0.1f}, F::kPosZ);
+    b.boxAt({-11, 9.0f, 10.05f}, {2.6f, 0.8f, 0.1f}, F::kPosZ);
+    // Roof: parapet, plant room and the sign on its posts.
+    b.material(Material::of(0xC6C6C0)).boxAt({0, 14.3f, 0}, {30.4f, 0.6f, 20.4f}, far ? F::kAllFaces & ~F::kNegY : F::kAllFaces);
+    b.material(Material::of(0x9A9EA2)).boxAt({-8, 15.6f, -4}, {6, 2.0f, 5}, F::kAllFaces & ~F::kNegY);
     b.material(Material::of(0x6A6E72));
-    mirrored(b, {6.0f, 15.6f, 8.8f}, {0.2f, 2.0f, 0.2f});
+    for (float x : {6.0f, -6.0f}) b.boxAt({x, 15.6f, 8.8f}, {0.2f, 2.0f, 0.2f}, far ? F::kSides : F::kAllFaces & ~F::kNegY);
     b.material(Material::of(0xFFFFFF)).boxAt({0, 16.6f, 9.0f}, {16.6f, 2.9f, 0.3f});
     b.material(Material::of(0xD22222).glowing(0.35f));
-    if (far) b.boxAt({0, 16.6f, 9.2f}, {15.0f, 2.2f, 0.1f});
+    if (far) b.boxAt({0, 16.6f, 9.2f}, {15.0f, 2.2f, 0.1f}, F::kPosZ);
     else signText(b, "HOSPITAL", {0, 16.6f, 9.15f}, 0.32f, 0.1f);
     return b.build(name);
 }
 
-Mesh helipad(const std::string& name) {
+Mesh helipad(const std::string& name, bool far) {
     MeshBuilder b;
-    b.material(Material::of(0x4A4E54)).at({0, 0.05f, 0}).cylinder(6.0f, 0.1f, 28).identity();
-    b.material(Material::of(0xF4F4F0).glowing(0.15f)).at({0, 0.102f, 0}).ring(5.2f, 5.55f, 28).identity();
-    b.boxAt({-1.2f, 0.105f, 0}, {0.6f, 0.01f, 4.0f});
-    b.boxAt({1.2f, 0.105f, 0}, {0.6f, 0.01f, 4.0f});
-    b.boxAt({0, 0.105f, 0}, {1.8f, 0.01f, 0.6f});
+    // The pad lies on the ground: no underside. Far away its circle takes fewer segments and
+    // the landing lights are small pyramids.
+    const int seg = far ? 16 : 28;
+    b.material(Material::of(0x4A4E54)).at({0, 0.05f, 0}).cylinder(6.0f, 0.1f, seg, MeshBuilder::kTopCap).identity();
+    b.material(Material::of(0xF4F4F0).glowing(0.15f)).at({0, 0.102f, 0}).ring(5.2f, 5.55f, seg).identity();
+    b.boxAt({-1.2f, 0.105f, 0}, {0.6f, 0.01f, 4.0f}, MeshBuilder::kPosY);
+    b.boxAt({1.2f, 0.105f, 0}, {0.6f, 0.01f, 4.0f}, MeshBuilder::kPosY);
+    b.boxAt({0, 0.105f, 0}, {1.8f, 0.01f, 0.6f}, MeshBuilder::kPosY);
     b.material(lamp(0xFFD030));
     for (int i = 0; i < 8; ++i) {
         const float a = glm::radians(45.0f * i + 22.5f);
-        b.at({std::sin(a) * 5.8f, 0.16f, std::cos(a) * 5.8f}).cylinder(0.12f, 0.12f, 6).identity();
+        b.at({std::sin(a) * 5.8f, 0.16f, std::cos(a) * 5.8f});
+        if (far) b.frustum(0.12f, 0.0f, 0.12f, 4, MeshBuilder::kNoCaps);
+        else b.cylinder(0.12f, 0.12f, 6, MeshBuilder::kTopCap);
+        b.identity();
     }
     Mesh m = b.build(name);
     m.shadowless = true;
@@ -277,20 +358,25 @@ Mesh helipad(const std::string& name) {
 Mesh tree(const std::string& name, int style, bool far) {
     MeshBuilder b;
     const Material bark = Material::of(0x6B4A2E);
+    // Trunks end inside the foliage: no top cap (the foot stays, for a tree knocked over). The
+    // coarse version (which also casts every tree's shadow) keeps the crowns' outline with fewer
+    // facets.
+    // An even number of rings keeps a crown's widest ring.
     const int seg = far ? 6 : 10, rings = far ? 4 : 7;
     if (style == 0) {
-        b.material(bark).at({0, 1.3f, 0}).frustum(0.22f, 0.14f, 2.6f, far ? 5 : 8).identity();
+        b.material(bark).at({0, 1.3f, 0}).frustum(0.22f, 0.14f, 2.6f, far ? 4 : 8, MeshBuilder::kBottomCap).identity();
         b.material(Material::of(0x3F7F34, 1.0f).shiny(0.05f)).at({0, 3.4f, 0}).ellipsoid({1.7f, 1.45f, 1.7f}, seg, rings).identity();
-        b.material(Material::of(0x4C8F3C, 1.0f)).at({0.7f, 4.0f, 0.35f}).ellipsoid({1.1f, 1.0f, 1.1f}, seg - 1, rings - 1).identity();
-        b.material(Material::of(0x356F2C, 1.0f)).at({-0.6f, 3.8f, -0.45f}).ellipsoid({1.15f, 1.0f, 1.15f}, seg - 1, rings - 1).identity();
+        const int small = far ? 2 : rings - 1;
+        b.material(Material::of(0x4C8F3C, 1.0f)).at({0.7f, 4.0f, 0.35f}).ellipsoid({1.1f, 1.0f, 1.1f}, seg - 1, small).identity();
+        b.material(Material::of(0x356F2C, 1.0f)).at({-0.6f, 3.8f, -0.45f}).ellipsoid({1.15f, 1.0f, 1.15f}, seg - 1, small).identity();
     } else if (style == 1) {
-        b.material(bark).at({0, 0.9f, 0}).frustum(0.18f, 0.1f, 1.8f, far ? 5 : 8).identity();
+        b.material(bark).at({0, 0.9f, 0}).frustum(0.18f, 0.1f, 1.8f, far ? 4 : 8, MeshBuilder::kBottomCap).identity();
         b.material(Material::of(0x2C5E34, 1.0f)).at({0, 2.3f, 0}).cone(1.7f, 2.4f, seg).identity();
         b.material(Material::of(0x32693A, 1.0f)).at({0, 3.5f, 0}).cone(1.3f, 2.1f, seg).identity();
         b.material(Material::of(0x3A7642, 1.0f)).at({0, 4.6f, 0}).cone(0.9f, 1.8f, seg).identity();
     } else {
         b.material(Material::of(0x467F36, 1.0f)).at({0, 0.55f, 0}).ellipsoid({0.95f, 0.7f, 0.9f}, seg, rings).identity();
-        b.material(Material::of(0x3C7430, 1.0f)).at({0.55f, 0.6f, 0.3f}).ellipsoid({0.6f, 0.5f, 0.6f}, seg, rings - 1).identity();
+        b.material(Material::of(0x3C7430, 1.0f)).at({0.55f, 0.6f, 0.3f}).ellipsoid({0.6f, 0.5f, 0.6f}, seg, far ? 2 : rings - 1).identity();
     }
     return b.build(name);
 }
@@ -314,8 +400,9 @@ Mesh water(const std::string& name) {
 
 Mesh ground(const std::string& name) {
     MeshBuilder b;
-    // Grass with its shade varying across the plane (a city lays many of these side by side).
-    b.material(Material::of(0x68A046, 1.0f)).plane({100, 100}, 8);
+    // Grass with its shade varying across the plane (a city lays many of these side by side), in
+    // patches of 25 m.
+    b.material(Material::of(0x68A046, 1.0f)).plane({100, 100}, 4);
     Mesh m = b.build(name);
     for (Vertex& v : m.vertices) {
         const float t = hash01(static_cast<int>(std::round(v.position.x)), static_cast<int>(std::round(v.position.z)));
@@ -328,30 +415,37 @@ Mesh ground(const std::string& name) {
     return m;
 }
 
-Mesh road(const std::string& name, int style) {
+Mesh road(const std::string& name, int style, bool far) {
+    using F = MeshBuilder::BoxFaces;
     MeshBuilder b;
     switch (style) {
     case 0:
-        roadSurface(b, 8, 10, true, true);
+        roadSurface(b, 8, 10, true, true, far);
         break;
     case 1:
         b.material(Material::of(kAsphalt)).at({0, 0.02f, 0}).plane({8, 8}).identity();
         b.material(Material::of(0x393B3F)).at({0, 0.024f, 0}).plane({5, 5}).identity();
         break;
     case 2:
-        roadSurface(b, 8, 4, false, true);
+        roadSurface(b, 8, 4, false, true, far);
         b.material(Material::of(kMarking).glowing(0.15f));
         for (int i = 0; i < 7; ++i) b.at({-3.0f + i * 1.0f, 0.03f, 0}).plane({0.5f, 3.0f}).identity();
         break;
     default: {   // bridge deck
-        b.material(Material::of(0xA2A29C)).boxAt({0, -0.3f, 0}, {10, 0.6f, 10});
-        roadSurface(b, 8, 10, true, true);
+        // The deck's top lies under the road and the kerbs, the kerbs' undersides on the deck;
+        // the posts stand on the kerbs and end in the top rail, and the rails run on into the
+        // next deck's. The coarse version (also every shadow of the bridge) keeps the deck,
+        // the kerbs, the rails and the posts, each with the faces a view can show.
+        b.material(Material::of(0xA2A29C)).boxAt({0, -0.3f, 0}, {10, 0.6f, 10}, F::kAllFaces & ~F::kPosY);
+        roadSurface(b, 8, 10, true, true, far);
         b.material(Material::of(0xB4B4AE));
-        mirrored(b, {4.5f, 0.1f, 0}, {1.0f, 0.2f, 10});
+        for (float x : {4.5f, -4.5f}) b.boxAt({x, 0.1f, 0}, {1.0f, 0.2f, 10}, F::kAllFaces & ~F::kNegY);
         b.material(Material::of(0x5E6E80).shiny(0.5f));
-        for (float z : {-3.75f, -1.25f, 1.25f, 3.75f}) mirrored(b, {4.8f, 0.7f, z}, {0.12f, 1.0f, 0.12f});
-        mirrored(b, {4.8f, 1.2f, 0}, {0.1f, 0.1f, 10});
-        mirrored(b, {4.8f, 0.75f, 0}, {0.06f, 0.06f, 10});
+        for (float z : {-3.75f, -1.25f, 1.25f, 3.75f})
+            for (float x : {4.8f, -4.8f}) b.boxAt({x, 0.7f, z}, {0.12f, 1.0f, 0.12f}, F::kSides);
+        const unsigned rail = F::kPosX | F::kNegX | F::kPosY | F::kNegY;
+        for (float x : {4.8f, -4.8f}) b.boxAt({x, 1.2f, 0}, {0.1f, 0.1f, 10}, rail);
+        for (float x : {4.8f, -4.8f}) b.boxAt({x, 0.75f, 0}, {0.06f, 0.06f, 10}, far ? F::kPosX | F::kNegX : rail);
         return b.build(name);
     }
     }
@@ -362,8 +456,13 @@ Mesh road(const std::string& name, int style) {
 
 Mesh sidewalk(const std::string& name, bool far) {
     MeshBuilder b;
-    b.material(Material::of(0xB8B5AE, 1.0f)).boxAt({0, 0.075f, 0}, {3, 0.15f, 10});
+    // The slab's long sides are behind the kerb stones' (the near version) or are the kerbs'
+    // (far away, where a pavement is its top and its two kerb sides: the ends meet the next tile).
+    b.material(Material::of(0xB8B5AE, 1.0f));
+    b.boxAt({0, 0.075f, 0}, {3, 0.15f, 10}, far ? MeshBuilder::kPosY : MeshBuilder::kPosY | MeshBuilder::kPosZ | MeshBuilder::kNegZ);
     if (far) {
+        b.material(Material::of(0x9C9A94));
+        b.boxAt({0, 0.075f, 0}, {3, 0.15f, 10}, MeshBuilder::kPosX | MeshBuilder::kNegX);
         Mesh m = b.build(name);
         m.shadowless = true;
         return m;
@@ -388,16 +487,22 @@ Mesh sidewalk(const std::string& name, bool far) {
 }
 
 Mesh trafficLight(const std::string& name, bool far) {
+    using F = MeshBuilder::BoxFaces;
     MeshBuilder b;
     const Material metal = Material::of(0x3A3D40).shiny(0.3f);
-    b.material(metal).at({0, 0.05f, 0}).cylinder(0.2f, 0.1f, far ? 6 : 10).identity();
-    b.at({0, 1.5f, 0}).cylinder(0.07f, 2.9f, far ? 4 : 8).identity();
-    b.material(Material::of(0x1C1E20)).boxAt({0, 3.3f, 0}, {0.44f, 1.05f, 0.3f});
-    b.material(Material::of(0xE8C020)).boxAt({0, 3.3f, -0.165f}, {0.62f, 1.22f, 0.03f});
+    // The foot stands on the ground, the pole in it and into the head; the head's back is
+    // against the yellow board, the visors' backs against the head.
+    b.material(metal).at({0, 0.05f, 0}).cylinder(0.2f, 0.1f, far ? 6 : 10, MeshBuilder::kTopCap).identity();
+    b.at({0, 1.5f, 0}).cylinder(0.07f, 2.9f, far ? 4 : 8, MeshBuilder::kNoCaps).identity();
+    b.material(Material::of(0x1C1E20)).boxAt({0, 3.3f, 0}, {0.44f, 1.05f, 0.3f}, F::kAllFaces & ~F::kNegZ);
+    b.material(Material::of(0xE8C020)).boxAt({0, 3.3f, -0.165f}, {0.62f, 1.22f, 0.03f}, far ? F::kPosZ | F::kNegZ : F::kAllFaces);
     const std::pair<float, uint32_t> lamps[] = {{3.62f, 0x3A1412}, {3.30f, 0x3A3212}, {2.98f, 0x12361C}};
     for (const auto& [y, color] : lamps) {
         b.material(Material::of(color).shiny(0.8f)).at({0, y, 0.155f}, {90, 0, 0}).disc(0.12f, far ? 6 : 14).identity();
-        if (!far) b.material(Material::of(0x141516)).boxAt({0, y + 0.15f, 0.23f}, {0.32f, 0.03f, 0.16f});
+        // Far away the visors are the top one's roof, over the lamps as seen from above.
+        b.material(Material::of(0x141516));
+        if (!far) b.boxAt({0, y + 0.15f, 0.23f}, {0.32f, 0.03f, 0.16f}, F::kAllFaces & ~F::kNegZ);
+        else if (y > 3.5f) b.boxAt({0, y + 0.15f, 0.23f}, {0.32f, 0.03f, 0.16f}, F::kPosY);
     }
     return b.build(name);
 }
@@ -412,13 +517,16 @@ Mesh trafficLamp(const std::string& name) {
 }
 
 Mesh streetLamp(const std::string& name, bool far) {
+    using F = MeshBuilder::BoxFaces;
     MeshBuilder b;
     const Material metal = Material::of(0x4A5058).shiny(0.3f);
-    b.material(metal).at({0, 0.2f, 0}).cylinder(0.16f, 0.4f, far ? 4 : 8).identity();
-    b.at({0, 3.0f, 0}).cylinder(0.08f, 6.0f, far ? 4 : 8).identity();
-    b.boxAt({0, 5.95f, 0.7f}, {0.08f, 0.08f, 1.4f});
-    b.boxAt({0, 5.9f, 1.35f}, {0.32f, 0.14f, 0.64f});
-    b.material(lamp(0xFFE8B0, 0.6f)).boxAt({0, 5.825f, 1.35f}, {0.26f, 0.02f, 0.52f});
+    // The foot stands on the ground and the pole in it; the arm runs from the pole into the
+    // head; of the glowing glass under the head only its underside shows.
+    b.material(metal).at({0, 0.2f, 0}).cylinder(0.16f, 0.4f, far ? 4 : 8, MeshBuilder::kTopCap).identity();
+    b.at({0, 3.0f, 0}).cylinder(0.08f, 6.0f, far ? 4 : 8, MeshBuilder::kTopCap).identity();
+    b.boxAt({0, 5.95f, 0.7f}, {0.08f, 0.08f, 1.4f}, F::kPosX | F::kNegX | F::kPosY | F::kNegY);
+    b.boxAt({0, 5.9f, 1.35f}, {0.32f, 0.14f, 0.64f}, far ? F::kAllFaces & ~F::kNegZ : F::kAllFaces);
+    b.material(lamp(0xFFE8B0, 0.6f)).boxAt({0, 5.825f, 1.35f}, {0.26f, 0.02f, 0.52f}, F::kNegY);
     return b.build(name);
 }
 
@@ -426,7 +534,7 @@ Mesh trafficCone(const std::string& name) {
     MeshBuilder b;
     b.material(Material::of(0xFF6A10, 1.0f)).boxAt({0, 0.025f, 0}, {0.5f, 0.05f, 0.5f});
     b.at({0, 0.4f, 0}).frustum(0.2f, 0.04f, 0.7f, 10).identity();
-    b.material(Material::of(0xF4F4F4).glowing(0.2f)).at({0, 0.45f, 0}).frustum(0.126f, 0.104f, 0.1f, 10, false).identity();
+    b.material(Material::of(0xF4F4F4).glowing(0.2f)).at({0, 0.45f, 0}).frustum(0.126f, 0.104f, 0.1f, 10, MeshBuilder::kNoCaps).identity();
     return b.build(name);
 }
 
@@ -452,11 +560,15 @@ Mesh bench(const std::string& name) {
     return b.build(name);
 }
 
-Mesh fence(const std::string& name) {
+Mesh fence(const std::string& name, bool far) {
+    using F = MeshBuilder::BoxFaces;
     MeshBuilder b;
+    // The posts stand on the ground; the rails end inside the end posts. Far away the posts'
+    // tops and the rails' undersides are too thin to see.
     b.material(Material::of(0xB08858, 1.0f));
-    for (int i = 0; i <= 5; ++i) b.boxAt({-5.0f + i * 2.0f, 0.6f, 0}, {0.1f, 1.2f, 0.1f});
-    for (float y : {0.4f, 0.95f}) b.boxAt({0, y, 0}, {10, 0.08f, 0.05f});
+    for (int i = 0; i <= 5; ++i) b.boxAt({-5.0f + i * 2.0f, 0.6f, 0}, {0.1f, 1.2f, 0.1f}, far ? F::kSides : F::kAllFaces & ~F::kNegY);
+    for (float y : {0.4f, 0.95f})
+        b.boxAt({0, y, 0}, {10, 0.08f, 0.05f}, far ? F::kPosZ | F::kNegZ | F::kPosY : F::kPosZ | F::kNegZ | F::kPosY | F::kNegY);
     return b.build(name);
 }
 
@@ -482,7 +594,7 @@ Mesh marker(const std::string& name) {
     MeshBuilder b;
     b.material(Material::of(0xFFFFFF, 1.0f).glowing(1.0f));
     const size_t start = b.indexCount();
-    b.at({0, 0.3f, 0}).frustum(3.0f, 3.0f, 0.5f, 32, false).identity();
+    b.at({0, 0.3f, 0}).frustum(3.0f, 3.0f, 0.5f, 32, MeshBuilder::kNoCaps).identity();
     b.doubleSided(start);
     b.at({0, 3.2f, 0}, {180, 0, 0}).cone(0.7f, 1.2f, 12).identity();
     b.at({0, 4.4f, 0}).cylinder(0.25f, 1.4f, 10).identity();

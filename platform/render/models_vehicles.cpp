@@ -15,7 +15,7 @@ void wheel(MeshBuilder& b, const Vec3& c, float radius, float width, int outward
     if (far && outward != 0) {
         // Far away a wheel is a tread and its outer face.
         b.material(Material::of(kTyre));
-        b.cylinderX(c, radius, width, 8, false);
+        b.cylinderX(c, radius, width, 8, MeshBuilder::kNoCaps);
         const glm::mat4 xf = b.currentTransform();
         b.transform(xf * glm::translate(glm::mat4(1.0f), Vec3(c.x + outward * width * 0.5f, c.y, c.z)) *
                     glm::rotate(glm::mat4(1.0f), glm::radians(-90.0f * outward), Vec3(0, 0, 1)));
@@ -28,7 +28,7 @@ void wheel(MeshBuilder& b, const Vec3& c, float radius, float width, int outward
     // A wheel on a vehicle shows one face; the inner one is hidden in the wheel well.
     const int seg = far ? 8 : 12;
     b.material(Material::of(kTyre));
-    b.cylinderX(c, radius, width, seg, outward == 0);
+    b.cylinderX(c, radius, width, seg, outward == 0 ? MeshBuilder::kBothCaps : MeshBuilder::kNoCaps);
     const glm::mat4 xf = b.currentTransform();
     for (int side : {1, -1}) {
         if (outward != 0 && side != outward) continue;
@@ -245,7 +245,7 @@ Mesh truck(const std::string& name, int variant, bool withWheels, bool far) {
         // Pumper: a water tank with bands, hose reels and a monitor.
         b.material(Material::of(kFireRed, 1.0f).shiny(0.5f)).at({0, 2.75f, -1.3f}, {90, 0, 0}).cylinder(0.95f, 5.4f, 18).identity();
         b.material(white);
-        for (float z : {-3.2f, -1.3f, 0.6f}) b.at({0, 2.75f, z}, {90, 0, 0}).cylinder(0.97f, 0.16f, 18, false).identity();
+        for (float z : {-3.2f, -1.3f, 0.6f}) b.at({0, 2.75f, z}, {90, 0, 0}).cylinder(0.97f, 0.16f, 18, MeshBuilder::kNoCaps).identity();
         b.material(Material::of(kDark));
         b.cylinderX({0.75f, 1.55f, -4.32f}, 0.38f, 0.5f, 14);
         b.cylinderX({-0.75f, 1.55f, -4.32f}, 0.38f, 0.5f, 14);
@@ -503,7 +503,7 @@ Mesh helicopter(const std::string& name, bool far) {
     b.material(dark).at({0, 2.92f, 0.3f}).cylinder(0.12f, 0.2f, 8).identity();
     // Tail boom, fins, stabiliser.
     b.material(white).at({0, 2.0f, -3.9f}, {-90, 0, 0}).frustum(0.42f, 0.18f, 4.6f, 12).identity();
-    b.material(red).at({0, 2.0f, -4.6f}, {-90, 0, 0}).frustum(0.33f, 0.27f, 1.2f, 12, false).identity();
+    b.material(red).at({0, 2.0f, -4.6f}, {-90, 0, 0}).frustum(0.33f, 0.27f, 1.2f, 12, MeshBuilder::kNoCaps).identity();
     b.material(red).at({0, 2.45f, -6.2f}, {-18, 0, 0}).box({0.1f, 1.3f, 0.7f}).identity();
     b.material(white).boxAt({0, 2.0f, -5.5f}, {1.7f, 0.06f, 0.45f});
     b.material(red);

@@ -239,5 +239,191 @@ TEST(MeshLibrary, BuildingsAndPavementsLeaveOutTheirFloorsAndLooseThingsKeepThei
     }
 }
 
+// Every triangle sent costs the same to the rasteriser, so none may be a sliver of no area (the
+// pointed end of a cone used to make one of each side quad's two).
+TEST(MeshLibrary, NoMeshSendsTrianglesOfNoArea) {
+    for (const std::string& name : MeshLibrary::names()) {
+        const int id = MeshLibrary::id(name);
+        for (const Mesh* m : {MeshLibrary::get(id), MeshLibrary::far(id)}) {
+            SCOPED_TRACE(name + (m == MeshLibrary::get(id) ? "" : " (coarse)"));
+            size_t slivers = 0;
+            for (size_t t = 0; t < m->indices.size(); t += 3) {
+                const Vec3 &a = m->vertices[m->indices[t]].position, &b = m->vertices[m->indices[t + 1]].position,
+                           &c = m->vertices[m->indices[t + 2]].position;
+                if (glm::length(glm::cross(b - a, c - a)) < 1e-9f) ++slivers;
+            }
+            EXPECT_EQ(slivers, 0u);
+        }
+    }
+}
+
+// Outward normal (from the winding) and area of each triangle of a mesh.
+struct Facet {
+    Vec3 normal;
+    Vec3 centroid;
+    float area;
+};
+std::vector<Facet> facets(const Mesh& m) {
+    std::vector<Facet> out;
+    for (size_t t = 0; t < m.indices.size(); t += 3) {
+        const Vec3 &a = m.vertices[m.indices[t]].position, &b = m.vertices[m.indices[t + 1]].position,
+                   &c = m.vertices[m.indices[t + 2]].position;
+        const Vec3 n = glm::cross(b - a, c - a);
+        out.push_back({glm::normalize(n), (a + b + c) / 3.0f, glm::length(n) * 0.5f});
+    }
+    return out;
+}
+
+TEST(MeshBuilder, BoxesBuildOnlyTheFacesAskedForFacingOut) {
+    using F = MeshBuilder::BoxFaces;
+    const Vec3 size(2, 4, 6), center(1, 2, 3);
+    const struct {
+        unsigned faces;
+        std::vector<Vec3> normals;
+    } cases[] = {
+        {F::kPosZ, {{0, 0, 1}}},
+        {F::kNegX | F::kPosY, {{-1, 0, 0}, {0, 1, 0}}},
+        {F::kSides, {{1, 0, 0}, {-1, 0, 0}, {0, 0, 1}, {0, 0, -1}}},
+        {F::kAllFaces & ~F::kNegY, {{1, 0, 0}, {-1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {0, 0, -1}}},
+        {F::kAllFaces, {{1, 0, 0}, {-1, 0, 0}, {0, 1, 0}, {0, -1, 0}, {0, 0, 1}, {0, 0, -1}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.faces);
+        MeshBuilder b;
+        b.boxAt(center, size, c.faces);
+        const Mesh m = b.build("box");
+        ASSERT_EQ(m.triangleCount(), 2 * c.normals.size());
+        for (const Vec3& want : c.normals) {
+            // Two triangles on that face, wound outwards, lying on it and covering it.
+            float area = 0.0f;
+            for (const Facet& f : facets(m))
+                if (glm::dot(f.normal, want) > 0.999f) {
+                    EXPECT_NEAR(glm::dot(f.centroid - center, want), glm::dot(size * 0.5f, glm::abs(want)), 1e-4f);
+                    area += f.area;
+                }
+            const Vec3 span = size * (Vec3(1.0f) - glm::abs(want));
+            EXPECT_NEAR(area, (span.x + (span.x == 0)) * (span.y + (span.y == 0)) * (span.z + (span.z == 0)), 1e-3f) << want.x << want.y << want.z;
+        }
+    }
+}
+
+TEST(MeshBuilder, CylindersGetTheCapsAskedForAsFlatFansAndConesAPointedSide) {
+    constexpr float kPi = 3.14159265f;
+    const int seg = 8;
+    const float r = 0.5f, h = 2.0f;
+    const float polygon = 0.5f * seg * r * r * std::sin(2 * kPi / seg);   // area of the capping octagon
+    const struct {
+        MeshBuilder::Caps caps;
+        bool top, bottom;
+    } cases[] = {{MeshBuilder::kNoCaps, false, false}, {MeshBuilder::kTopCap, true, false},
+                 {MeshBuilder::kBottomCap, false, true}, {MeshBuilder::kBothCaps, true, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.caps);
+        MeshBuilder b;
+        b.cylinder(r, h, seg, c.caps);
+        const Mesh m = b.build("cylinder");
+        float up = 0, down = 0;
+        for (const Facet& f : facets(m)) {
+            if (f.normal.y > 0.999f) {
+                EXPECT_NEAR(f.centroid.y, h * 0.5f, 1e-5f);
+                up += f.area;
+            } else if (f.normal.y < -0.999f) {
+                EXPECT_NEAR(f.centroid.y, -h * 0.5f, 1e-5f);
+                down += f.area;
+            }
+        }
+        EXPECT_NEAR(up, c.top ? polygon : 0.0f, 1e-4f);
+        EXPECT_NEAR(down, c.bottom ? polygon : 0.0f, 1e-4f);
+        EXPECT_EQ(m.triangleCount(), 2u * seg + (c.top + c.bottom) * (seg - 2u));
+    }
+    // Along X the top cap is the -X end.
+    MeshBuilder x;
+    x.cylinderX(Vec3(0.0f), r, h, seg, MeshBuilder::kTopCap);
+    for (const Facet& f : facets(x.build("roller")))
+        if (std::fabs(f.normal.x) > 0.999f) EXPECT_LT(f.normal.x, 0.0f);
+    // A cone: one triangle a segment up to the tip, and its base.
+    MeshBuilder cone;
+    cone.cone(r, h, seg);
+    const Mesh m = cone.build("cone");
+    EXPECT_EQ(m.triangleCount(), seg + (seg - 2u));
+    for (const Facet& f : facets(m)) EXPECT_GT(f.area, 1e-4f);
+}
+
+// Cells of a grid over the bounds `box` covered by the mesh seen along `axis` (0 from the side,
+// 1 from above, 2 from the front), for comparing outlines.
+std::vector<char> outline(const Mesh& m, int axis, const Bounds& box, int n) {
+    const int a = (axis + 1) % 3, b = (axis + 2) % 3;
+    std::vector<char> grid(n * n, 0);
+    const float sa = std::max(box.max[a] - box.min[a], 1e-4f) / n, sb = std::max(box.max[b] - box.min[b], 1e-4f) / n;
+    for (size_t t = 0; t < m.indices.size(); t += 3) {
+        Vec2 p[3];
+        for (int k = 0; k < 3; ++k) {
+            const Vec3& v = m.vertices[m.indices[t + k]].position;
+            p[k] = {(v[a] - box.min[a]) / sa, (v[b] - box.min[b]) / sb};
+        }
+        const float area = (p[1].x - p[0].x) * (p[2].y - p[0].y) - (p[2].x - p[0].x) * (p[1].y - p[0].y);
+        if (std::fabs(area) < 1e-9f) continue;
+        const int x0 = std::max(0, static_cast<int>(std::floor(std::min({p[0].x, p[1].x, p[2].x}))));
+        const int x1 = std::min(n - 1, static_cast<int>(std::ceil(std::max({p[0].x, p[1].x, p[2].x}))));
+        const int y0 = std::max(0, static_cast<int>(std::floor(std::min({p[0].y, p[1].y, p[2].y}))));
+        const int y1 = std::min(n - 1, static_cast<int>(std::ceil(std::max({p[0].y, p[1].y, p[2].y}))));
+        for (int y = y0; y <= y1; ++y)
+            for (int x = x0; x <= x1; ++x) {
+                const Vec2 c(x + 0.5f, y + 0.5f);
+                bool inside = true;
+                for (int k = 0; k < 3 && inside; ++k) {
+                    const Vec2 &u = p[(k + 1) % 3], &v = p[(k + 2) % 3];
+                    inside = ((v.x - u.x) * (c.y - u.y) - (c.x - u.x) * (v.y - u.y)) / area >= 0.0f;
+                }
+                if (inside) grid[y * n + x] = 1;
+            }
+    }
+    return grid;
+}
+
+// The coarse version is what far views and every shadow map draw: seen from the side, the
+// front and above it covers about what the full model covers, so that neither the swap nor a
+// shadow shows a missing part.
+TEST(MeshLibrary, CoarseVersionsKeepTheOutlineFromEverySide) {
+    for (const std::string& name : MeshLibrary::names()) {
+        const int id = MeshLibrary::id(name);
+        const Mesh* full = MeshLibrary::get(id);
+        const Mesh* coarse = MeshLibrary::far(id);
+        if (coarse == full) continue;
+        for (int axis = 0; axis < 3; ++axis) {
+            // Pavement tiles are laid end to end: nothing sees their ends.
+            if (name == "sidewalk" && axis == 2) continue;
+            SCOPED_TRACE(name + " seen along axis " + std::to_string(axis));
+            const Bounds box{glm::min(full->bounds.min, coarse->bounds.min), glm::max(full->bounds.max, coarse->bounds.max)};
+            const std::vector<char> a = outline(*full, axis, box, 96), b = outline(*coarse, axis, box, 96);
+            size_t both = 0, either = 0;
+            for (size_t k = 0; k < a.size(); ++k) {
+                both += a[k] && b[k];
+                either += a[k] || b[k];
+            }
+            if (either == 0) continue;   // a flat tile seen edge-on: neither version shows
+            EXPECT_GT(static_cast<double>(both) / either, 0.8);
+        }
+    }
+}
+
+// Outlines catch a part left out: a fixture of a block with a chimney, and the block alone.
+TEST(MeshLibrary, OutlineComparisonSeesAMissingPart) {
+    MeshBuilder b;
+    b.boxAt({0, 1, 0}, {4, 2, 4});
+    const Mesh block = b.build("block");
+    b.boxAt({0, 1, 0}, {4, 2, 4});
+    b.boxAt({1, 3, 1}, {1, 2, 1});
+    const Mesh withChimney = b.build("house");
+    const Bounds box = withChimney.bounds;
+    for (int axis : {0, 2}) {
+        const std::vector<char> a = outline(withChimney, axis, box, 64), c = outline(block, axis, box, 64);
+        const long full = std::count(a.begin(), a.end(), 1), bare = std::count(c.begin(), c.end(), 1);
+        EXPECT_NEAR(static_cast<double>(bare) / full, 8.0 / 10.0, 0.03);   // the chimney's 2 of 10 square metres
+    }
+    const std::vector<char> top = outline(withChimney, 1, box, 64);
+    EXPECT_EQ(std::count(top.begin(), top.end(), 1), 64 * 64);   // from above the block covers all
+}
+
 } // namespace
 } // namespace ll
