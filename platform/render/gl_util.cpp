@@ -108,8 +108,7 @@ layout(location = 3) in vec4 aExtra;    // paint, glow, shine, flash group
 layout(location = 4) in vec4 iRow0;
 layout(location = 5) in vec4 iRow1;
 layout(location = 6) in vec4 iRow2;
-layout(location = 7) in vec4 iTint;
-layout(location = 8) in vec4 iParams;   // emission, flashing, receives shadows, water
+layout(location = 7) in vec4 iPaint;    // paint colour; emission + 2 * (flashing + 2 receives shadows + 4 water)
 
 uniform mat4 uViewProj;
 uniform float uTime;
@@ -124,24 +123,28 @@ out vec4 vNormal;   // normal (zero on flat faces), shine
 out vec4 vColor;    // colour, receives shadows + 2 * water surface (+ shine / 2 on flat faces)
 
 void main() {
+    float flagBits = floor(iPaint.w * 0.5);
+    float emission = (iPaint.w - 2.0 * flagBits) / 0.99;
+    float flashing = mod(flagBits, 2.0);
+    float receives = mod(floor(flagBits * 0.5), 2.0);
+    float water = floor(flagBits * 0.25);
     vec4 p = vec4(aPos, 1.0);
     vec3 world = vec3(dot(iRow0, p), dot(iRow1, p), dot(iRow2, p));
     vec3 n = vec3(dot(iRow0.xyz, aNormal), dot(iRow1.xyz, aNormal), dot(iRow2.xyz, aNormal));
-    float water = iParams.w;
     if (water > 0.5) {
         // Swell upwards only, so that water laid just above the ground never dips below it.
         world.y += 0.03 * (1.0 + sin(world.x * 0.55 + uTime * 1.2)) + 0.02 * (1.0 + sin(world.z * 0.8 + uTime * 1.7));
     }
-    vec3 color = aColor.rgb * mix(vec3(1.0), iTint.rgb, aExtra.x);
-    float glow = max(aExtra.y, iParams.x);
+    vec3 color = aColor.rgb * mix(vec3(1.0), iPaint.rgb, aExtra.x);
+    float glow = max(aExtra.y, emission);
     if (aExtra.w > 0.25) {
         // Warning lights: two groups that take turns, twice a second, while flashing.
         float phase = fract(uTime * 2.0);
         float on = aExtra.w < 0.75 ? step(phase, 0.5) : step(0.5, phase);
-        color *= mix(0.4, 1.5, on * step(0.5, iParams.y));
+        color *= mix(0.4, 1.5, on * step(0.5, flashing));
         glow = 1.0;
     }
-    float flags = step(0.5, iParams.z) + 2.0 * step(0.5, water);
+    float flags = step(0.5, receives) + 2.0 * step(0.5, water);
     vWorld = vec4(world, glow);
 #ifdef FLAT_FACES
     vColor = vec4(color, flags + 0.5 * aExtra.z);

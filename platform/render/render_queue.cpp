@@ -8,6 +8,24 @@
 
 namespace ll {
 
+float MaterialSwitches::pack(float emission, bool flashing, bool receivesShadows, bool water) {
+    // Emission stays below 1 by a margin the shader's floor cannot round away.
+    const float e = std::clamp(emission, 0.0f, 1.0f) * 0.99f;
+    const int flags = (flashing ? 1 : 0) + (receivesShadows ? 2 : 0) + (water ? 4 : 0);
+    return e + 2.0f * static_cast<float>(flags);
+}
+
+MaterialSwitches MaterialSwitches::unpack(float packed) {
+    MaterialSwitches m;
+    const float flags = std::floor(packed * 0.5f);
+    m.emission = std::clamp((packed - 2.0f * flags) / 0.99f, 0.0f, 1.0f);
+    const int f = static_cast<int>(flags);
+    m.flashing = (f & 1) != 0;
+    m.receivesShadows = (f & 2) != 0;
+    m.water = (f & 4) != 0;
+    return m;
+}
+
 void setInstanceTransform(InstanceData& d, const glm::mat4& m) {
     // glm is column-major: m[col][row].
     d.row0 = Vec4(m[0][0], m[1][0], m[2][0], m[3][0]);
@@ -88,9 +106,7 @@ void RenderQueue::gather() {
         it.farId = MeshLibrary::farId(id);
         it.farMesh = MeshLibrary::far(id);
         setInstanceTransform(it.instance, world);
-        it.instance.tint = r->color;
-        it.instance.params = Vec4(std::clamp(r->emission, 0.0f, 1.0f), r->flashing ? 1.0f : 0.0f,
-                                  r->receiveShadows ? 1.0f : 0.0f, mesh->water ? 1.0f : 0.0f);
+        it.instance.paint = Vec4(Vec3(r->color), MaterialSwitches::pack(r->emission, r->flashing, r->receiveShadows, mesh->water));
         const float sx = glm::length(Vec3(world[0])), sy = glm::length(Vec3(world[1])), sz = glm::length(Vec3(world[2]));
         it.center = Vec3(world * Vec4(mesh->bounds.center(), 1.0f));
         it.radius = mesh->bounds.radius() * std::max({sx, sy, sz});

@@ -11,14 +11,24 @@ namespace ll {
 class Mesh;
 class MeshRenderer;
 
-// Per-instance data exactly as the vertex shader reads it (80 bytes): the object's world
-// matrix as three rows of an affine transform, the paint colour, and the material switches.
+// The material switches of an instance in one float, as the vertex shader takes them apart:
+// the emission (0 to 1) plus twice the sum of flashing (1), receives shadows (2) and water
+// surface (4). Every value the packing can give comes back exactly.
+struct MaterialSwitches {
+    float emission = 0.0f;
+    bool flashing = false, receivesShadows = false, water = false;
+    static float pack(float emission, bool flashing, bool receivesShadows, bool water);
+    static MaterialSwitches unpack(float packed);
+};
+
+// Per-instance data exactly as the vertex shader reads it (64 bytes: every attribute costs the
+// software rasteriser a fetch per vertex): the object's world matrix as three rows of an affine
+// transform, the paint colour and the packed material switches.
 struct InstanceData {
     Vec4 row0, row1, row2;
-    Vec4 tint;
-    Vec4 params;   // x emission, y flashing (0/1), z receives shadows (0/1), w water surface (0/1)
+    Vec4 paint;   // rgb the paint colour, a MaterialSwitches::pack
 };
-static_assert(sizeof(InstanceData) == 80);
+static_assert(sizeof(InstanceData) == 64);
 
 // One drawable this frame, with its world bounding sphere. Draw ids (MeshLibrary::byDrawId)
 // name the detailed and the coarse version of its mesh.

@@ -114,6 +114,9 @@ double threadMs() {
     return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) * 1e-6;
 }
 
+// The per-instance vec4s, at attribute locations 4 and up.
+constexpr GLuint kInstanceAttributes = sizeof(InstanceData) / sizeof(Vec4);
+
 // GPU buffers of a mesh, by draw id (detailed and coarse versions side by side).
 const GpuMesh* gpuMesh(int id, const Mesh& mesh) {
     State& s = state();
@@ -139,7 +142,7 @@ const GpuMesh* gpuMesh(int id, const Mesh& mesh) {
     glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride, reinterpret_cast<void*>(offsetof(Vertex, color)));
     glEnableVertexAttribArray(3);
     glVertexAttribPointer(3, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride, reinterpret_cast<void*>(offsetof(Vertex, extra)));
-    for (GLuint a = 4; a <= 8; ++a) {
+    for (GLuint a = 4; a < 4 + kInstanceAttributes; ++a) {
         glEnableVertexAttribArray(a);
         glVertexAttribDivisor(a, 1);
     }
@@ -163,7 +166,7 @@ int drawBatches(const RenderQueue& q, GLuint program = 0, GLuint flatProgram = 0
         glBindBuffer(GL_ARRAY_BUFFER, s.instances.id());
         const size_t base = start + b.first * sizeof(InstanceData);
         const GLsizei stride = sizeof(InstanceData);
-        for (GLuint a = 0; a < 5; ++a)
+        for (GLuint a = 0; a < kInstanceAttributes; ++a)
             glVertexAttribPointer(4 + a, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(base + a * sizeof(Vec4)));
         glDrawElementsInstanced(GL_TRIANGLES, g->indexCount, GL_UNSIGNED_INT, nullptr, static_cast<GLsizei>(b.count));
         ++calls;

@@ -206,8 +206,12 @@ TEST_F(RenderQueueTest, InstancesCarryTheWorldTransformAndMaterial) {
         const Vec3 want = Vec3(m * h);
         EXPECT_NEAR(glm::distance(viaRows, want), 0.0f, 1e-4f);
     }
-    EXPECT_EQ(it.instance.tint, r->color);
-    EXPECT_EQ(it.instance.params, Vec4(1.0f, 1.0f, 0.0f, 1.0f));   // emission clamped, water mesh
+    EXPECT_EQ(Vec3(it.instance.paint), Vec3(r->color));
+    const MaterialSwitches sw = MaterialSwitches::unpack(it.instance.paint.a);   // emission clamped, water mesh
+    EXPECT_FLOAT_EQ(sw.emission, 1.0f);
+    EXPECT_TRUE(sw.flashing);
+    EXPECT_FALSE(sw.receivesShadows);
+    EXPECT_TRUE(sw.water);
     EXPECT_NEAR(it.radius, MeshLibrary::get("water")->bounds.radius() * 2.0f, 1e-3f);
 }
 
@@ -333,6 +337,21 @@ TEST_F(RenderQueueTest, DrawingCamerasAreOrderedByDepthThenSceneOrder) {
     EXPECT_EQ(Camera::current(), b);
     World::instance().reset();
     EXPECT_TRUE(Camera::drawing().empty());
+}
+
+// The material switches ride in one float of the instance: every combination and emission level
+// comes back as it went in.
+TEST(MaterialSwitches, EveryCombinationComesBackExactly) {
+    for (int flags = 0; flags < 8; ++flags)
+        for (float e : {0.0f, 0.001f, 0.25f, 0.5f, 0.999f, 1.0f, 7.0f, -2.0f}) {
+            SCOPED_TRACE(testing::Message() << "flags " << flags << " emission " << e);
+            const bool fl = flags & 1, rs = flags & 2, wa = flags & 4;
+            const MaterialSwitches m = MaterialSwitches::unpack(MaterialSwitches::pack(e, fl, rs, wa));
+            EXPECT_NEAR(m.emission, std::clamp(e, 0.0f, 1.0f), 1e-5f);
+            EXPECT_EQ(m.flashing, fl);
+            EXPECT_EQ(m.receivesShadows, rs);
+            EXPECT_EQ(m.water, wa);
+        }
 }
 
 } // namespace
