@@ -23,6 +23,7 @@
 #include <cstring>
 #include <ctime>
 #include <string>
+#include <tuple>
 #include <unistd.h>
 #include <vector>
 
@@ -239,7 +240,8 @@ bool loadGameplay(std::string& error) {
 }
 
 // With LL_BENCH_BREAKDOWN set: what each drawing camera's view holds at `quality`, the meshes by
-// the triangles they add (count times the version drawn), for finding what costs most.
+// the vertices and triangles they add (count times the version drawn), for finding what costs
+// most.
 void printBreakdown(int quality) {
     const QualityPreset p = QualityPreset::forLevel(quality);
     for (Camera* cam : Camera::drawing()) {
@@ -252,14 +254,16 @@ void printBreakdown(int quality) {
         cp.lodFactor = cam->orthographic ? 1.0f : p.lodFactor;
         const float aspect = 1280.0f / 720.0f * cam->viewport.z / std::max(cam->viewport.w, 1e-3f);
         const CullStats st = q.cull(Frustum::fromMatrix(cam->projectionMatrix(aspect) * cam->viewMatrix()), cp);
-        std::vector<std::pair<size_t, std::string>> rows;
+        // Vertices first: the software rasteriser's cost follows the vertices it shades.
+        std::vector<std::tuple<size_t, size_t, std::string>> rows;
         const int names = static_cast<int>(MeshLibrary::names().size());
         for (const DrawBatch& b : q.batches())
-            rows.push_back({b.count * b.mesh->triangleCount(),
-                            b.mesh->name + (b.meshId >= names ? " (far)" : "") + " x" + std::to_string(b.count)});
+            rows.emplace_back(b.count * b.mesh->vertices.size(), b.count * b.mesh->triangleCount(),
+                              b.mesh->name + (b.meshId >= names ? " (far)" : "") + " x" + std::to_string(b.count));
         std::sort(rows.rbegin(), rows.rend());
-        std::printf("camera %s: %zu triangles, %zu objects\n", cam->object().path().c_str(), st.triangles, st.visible);
-        for (const auto& r : rows) std::printf("%7zu %s\n", r.first, r.second.c_str());
+        std::printf("camera %s: %zu vertices, %zu triangles, %zu objects\n", cam->object().path().c_str(), st.vertices,
+                    st.triangles, st.visible);
+        for (const auto& [verts, tris, what] : rows) std::printf("%7zu vertices %7zu triangles  %s\n", verts, tris, what.c_str());
     }
 }
 
