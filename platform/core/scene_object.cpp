@@ -98,21 +98,30 @@ Vec3 SceneObject::localPosition() const {
     return d ? d->localPosition : Vec3(0.0f);
 }
 void SceneObject::setLocalPosition(const Vec3& p) const {
-    if (ObjectData* d = checked("setLocalPosition")) d->localPosition = p;
+    if (ObjectData* d = checked("setLocalPosition")) {
+        d->localPosition = p;
+        ++d->poseVersion;
+    }
 }
 Quat SceneObject::localRotation() const {
     ObjectData* d = checked("localRotation");
     return d ? d->localRotation : Quat(1, 0, 0, 0);
 }
 void SceneObject::setLocalRotation(const Quat& q) const {
-    if (ObjectData* d = checked("setLocalRotation")) d->localRotation = glm::normalize(q);
+    if (ObjectData* d = checked("setLocalRotation")) {
+        d->localRotation = glm::normalize(q);
+        ++d->poseVersion;
+    }
 }
 Vec3 SceneObject::localScale() const {
     ObjectData* d = checked("localScale");
     return d ? d->localScale : Vec3(1.0f);
 }
 void SceneObject::setLocalScale(const Vec3& s) const {
-    if (ObjectData* d = checked("setLocalScale")) d->localScale = s;
+    if (ObjectData* d = checked("setLocalScale")) {
+        d->localScale = s;
+        ++d->poseVersion;
+    }
 }
 
 static glm::mat4 localPoseMatrix(const ObjectData& d) {
@@ -141,6 +150,7 @@ Vec3 SceneObject::position() const {
 void SceneObject::setPosition(const Vec3& p) const {
     ObjectData* d = checked("setPosition");
     if (!d) return;
+    ++d->poseVersion;
     if (!d->parent) {
         d->localPosition = p;
         return;
@@ -155,6 +165,7 @@ Quat SceneObject::rotation() const {
 void SceneObject::setRotation(const Quat& q) const {
     ObjectData* d = checked("setRotation");
     if (!d) return;
+    ++d->poseVersion;
     d->localRotation = d->parent ? glm::normalize(glm::inverse(d->parent.rotation()) * q) : glm::normalize(q);
 }
 Vec3 SceneObject::eulerAngles() const { return eulerDegreesFromQuat(rotation()); }

@@ -194,6 +194,7 @@ void World::setParent(SceneObject o, SceneObject parent, bool keepWorld) {
         r.erase(std::remove(r.begin(), r.end(), o), r.end());
     }
     d->parent = parent;
+    ++d->poseVersion;
     if (np && np->scene != d->scene) {
         // The whole subtree changes scene, not only its top: a descendant left behind would
         // survive (or not) a load on its own and turn into a root of the wrong scene.

@@ -25,6 +25,9 @@ struct ObjectData {
     Vec3 localPosition{0.0f};
     Quat localRotation{1.0f, 0.0f, 0.0f, 0.0f};
     Vec3 localScale{1.0f};
+    // Counts the changes of the local pose and of the parent: what caches an object's world
+    // pose (the renderer's view of a still city) compares it along the chain of parents.
+    uint32_t poseVersion = 0;
     std::vector<Component*> components;   // owned through the component table
     int scene = 0;                          // id of the scene record it belongs to
 };

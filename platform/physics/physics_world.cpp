@@ -126,6 +126,7 @@ inline void setWorldPose(ObjectData* d, const Vec3& p, const Quat& q, Vec3& read
     if (isRoot(d)) {
         d->localPosition = readP = p;
         d->localRotation = readQ = glm::normalize(q);
+        ++d->poseVersion;
         return;
     }
     d->self.setPosition(p);

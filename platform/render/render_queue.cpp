@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/core/world.h"
 #include "platform/render/mesh_library.h"
 #include "platform/render/mesh_renderer.h"
 
@@ -89,6 +90,23 @@ bool Frustum::intersectsCapsule(const Vec3& a, const Vec3& b, float r) const {
     return true;
 }
 
+namespace {
+
+// The identity and pose version of every object from `o` up to its root: equal keys, equal
+// world pose.
+uint64_t poseKeyOf(const ObjectData* d) {
+    const World& world = World::instance();
+    uint64_t key = 0xCBF29CE484222325ull;
+    while (d) {
+        key = (key ^ reinterpret_cast<uintptr_t>(d)) * 0x100000001B3ull;
+        key = (key ^ d->poseVersion) * 0x100000001B3ull;
+        d = d->parent ? world.data(d->parent) : nullptr;
+    }
+    return key;
+}
+
+} // namespace
+
 void RenderQueue::gather() {
     items_.clear();
     const auto& active = MeshRenderer::active();
@@ -97,8 +115,22 @@ void RenderQueue::gather() {
     for (MeshRenderer* r : active) {
         const int id = r->meshId();
         if (id < 0) continue;
+        const ComponentHandle h = r->handle();
+        if (h.index >= gathered_.size()) gathered_.resize(h.index + 1);
+        Gathered& g = gathered_[h.index];
+        const uint64_t poseKey = poseKeyOf(r->object().data());
+        if (g.renderer == h && g.poseKey == poseKey && g.meshId == id && g.color == r->color && g.emission == r->emission &&
+            g.flashing == r->flashing && g.receiveShadows == r->receiveShadows && g.castShadows == r->castShadows) {
+            // Nothing moved: only the count of still frames goes on.
+            g.item.settled = r->noteTransform(g.item.instance.row0, g.item.instance.row1, g.item.instance.row2);
+            items_.push_back(g.item);
+            continue;
+        }
         const Mesh* mesh = MeshLibrary::get(id);
-        if (!mesh || mesh->indices.empty()) continue;
+        if (!mesh || mesh->indices.empty()) {
+            g.renderer = ComponentHandle();
+            continue;
+        }
         const glm::mat4 world = worldMatrixOf(r->object(), lastParent);
         RenderItem it;
         it.meshId = id;
@@ -112,8 +144,9 @@ void RenderQueue::gather() {
         it.radius = mesh->bounds.radius() * std::max({sx, sy, sz});
         it.castShadows = r->castShadows && !mesh->shadowless;
         it.settled = r->noteTransform(it.instance.row0, it.instance.row1, it.instance.row2);
-        it.id = (static_cast<uint64_t>(r->handle().index) << 32) | r->handle().generation;
+        it.id = (static_cast<uint64_t>(h.index) << 32) | h.generation;
         items_.push_back(it);
+        g = {h, poseKey, id, r->color, r->emission, r->flashing, r->receiveShadows, r->castShadows, it};
     }
 }
 

@@ -4,6 +4,7 @@
 // headless, and the renderer's cost per frame can be measured apart from the driver's.
 #include <vector>
 
+#include "platform/core/component.h"
 #include "platform/core/math.h"
 
 namespace ll {
@@ -115,6 +116,18 @@ public:
     const std::vector<InstanceData>& instances() const { return instances_; }
 
 private:
+    // What gather made of a renderer last time, with what it was made from: taken again while
+    // the renderer's settings and the poses along its chain of parents stay the same.
+    struct Gathered {
+        ComponentHandle renderer;
+        uint64_t poseKey = 0;
+        int meshId = -1;
+        Vec4 color{0.0f};
+        float emission = 0.0f;
+        bool flashing = false, receiveShadows = false, castShadows = false;
+        RenderItem item;
+    };
+    std::vector<Gathered> gathered_;   // by the renderer's component slot
     std::vector<RenderItem> items_;
     std::vector<uint32_t> visible_;
     std::vector<std::vector<uint32_t>> byMesh_;

@@ -3,11 +3,16 @@
 #include <gtest/gtest.h>
 
 #include "platform/core/scene_loader.h"
+#include "platform/physics/collider.h"
+#include "platform/physics/physics.h"
+#include "platform/physics/rigid_body.h"
 #include "platform/platform_types.h"
 #include "platform/render/camera.h"
+#include "platform/render/mesh_library.h"
 #include "platform/render/mesh_renderer.h"
 #include "platform/render/render_queue.h"
 #include "platform/scenario/scenario_api.h"
+#include "platform/time/frame_loop.h"
 #include "tests/unit/core/test_world.h"
 
 namespace ll::test {
@@ -217,6 +222,90 @@ TEST_F(RenderQueueTest, InstancesCarryTheWorldTransformAndMaterial) {
 
 // Children of different parents, nested and not, side by side in the list: each keeps its own
 // world transform.
+// Gather keeps what it made of a renderer while nothing about it changes; every change still
+// shows in the next gather: a move of any object up the chain, a new parent, the renderer's
+// own settings, a body moved by the physics, a new renderer in a freed slot.
+TEST_F(RenderQueueTest, GatherFollowsEveryChangeOfWhatItKeeps) {
+    SceneObject top = World::instance().createObject("Top");
+    SceneObject mid = World::instance().createObject("Mid", top);
+    MeshRenderer* r = place("Leaf", "box", {0, 0, 0}, mid);
+    r->object().setLocalPosition({1, 0, 0});
+    SceneObject other = World::instance().createObject("Other");
+    other.setPosition({0, 50, 0});
+    RenderQueue q;
+    auto item = [&]() -> RenderItem {
+        q.gather();
+        for (const RenderItem& it : q.items())
+            if (it.id == ((static_cast<uint64_t>(r->handle().index) << 32) | r->handle().generation)) return it;
+        ADD_FAILURE() << "the renderer is not gathered";
+        return {};
+    };
+    auto centreNear = [](const RenderItem& it, Vec3 want) { return glm::distance(it.center, want) < 1e-3f; };
+    const Vec3 boxCentre = MeshLibrary::get("box")->bounds.center();
+    EXPECT_TRUE(centreNear(item(), Vec3(1, 0, 0) + boxCentre));
+    EXPECT_TRUE(centreNear(item(), Vec3(1, 0, 0) + boxCentre));   // kept
+    top.setPosition({0, 0, 10});
+    EXPECT_TRUE(centreNear(item(), Vec3(1, 0, 10) + boxCentre));
+    mid.setLocalRotation(quatFromEulerDegrees({0, 90, 0}));
+    const Vec3 turned = Vec3(mid.worldMatrix() * Vec4(1, 0, 0, 1));
+    EXPECT_TRUE(centreNear(item(), turned + Vec3(mid.worldMatrix() * Vec4(boxCentre, 0))));
+    mid.setLocalScale({3, 3, 3});
+    EXPECT_NEAR(item().radius, MeshLibrary::get("box")->bounds.radius() * 3.0f, 1e-3f);
+    r->object().setParent(other);   // keeps its place in the world
+    const Vec3 kept = r->object().position();
+    other.setPosition({0, 60, 0});
+    EXPECT_TRUE(centreNear(item(), kept + Vec3(0, 10, 0) + Vec3(r->object().worldMatrix() * Vec4(boxCentre, 0))));
+    r->color = {0.1f, 0.2f, 0.3f, 1.0f};
+    r->emission = 0.5f;
+    EXPECT_EQ(Vec3(item().instance.paint), Vec3(0.1f, 0.2f, 0.3f));
+    EXPECT_NEAR(MaterialSwitches::unpack(item().instance.paint.a).emission, 0.5f, 1e-5f);
+    r->castShadows = false;
+    EXPECT_FALSE(item().castShadows);
+    r->mesh = "sphere";
+    EXPECT_EQ(item().mesh, MeshLibrary::get("sphere"));
+
+    // A falling body: the physics writes its pose straight into the object.
+    Physics::init();
+    Physics::setGravity(Vec3(0.0f, -9.81f, 0.0f));
+    Physics::reset();
+    SceneObject crate = World::instance().createObject("Crate");
+    crate.setPosition({0, 20, 0});
+    crate.addComponent<BoxCollider>();
+    crate.addComponent<RigidBody>();
+    auto* cr = crate.addComponent<MeshRenderer>();
+    cr->mesh = "box";
+    auto crateY = [&] {
+        q.gather();
+        for (const RenderItem& it : q.items())
+            if (it.id == ((static_cast<uint64_t>(cr->handle().index) << 32) | cr->handle().generation)) return it.center.y;
+        return -1e9f;
+    };
+    const float y0 = crateY();
+    for (int i = 0; i < 30; ++i) FrameLoop::frame(1.0f / 60.0f);
+    EXPECT_LT(crate.position().y, 19.0f);
+    EXPECT_NEAR(crateY(), crate.position().y + boxCentre.y, 1e-3f);
+    EXPECT_LT(crateY(), y0);
+
+    // A renderer in a freed slot is gathered as itself.
+    crate.destroy();
+    FrameLoop::frame(1.0f / 60.0f);
+    SceneObject next = World::instance().createObject("Next");
+    next.setPosition({-7, 0, 0});
+    cr = next.addComponent<MeshRenderer>();
+    cr->mesh = "sphere";
+    q.gather();
+    bool found = false;
+    for (const RenderItem& it : q.items())
+        if (it.id == ((static_cast<uint64_t>(cr->handle().index) << 32) | cr->handle().generation)) {
+            found = true;
+            EXPECT_EQ(it.mesh, MeshLibrary::get("sphere"));
+            EXPECT_TRUE(centreNear(it, Vec3(-7, 0, 0) + MeshLibrary::get("sphere")->bounds.center()));
+        }
+    EXPECT_TRUE(found);
+    World::instance().reset();
+    Physics::reset();
+}
+
 TEST_F(RenderQueueTest, ChildrenOfDifferentParentsKeepTheirOwnTransforms) {
     SceneObject a = World::instance().createObject("A");
     a.setPosition({10, 0, 0});
