@@ -174,8 +174,9 @@ Mesh building(const std::string& name, int style, bool far) {
     MeshBuilder b;
     const Material pane = Material::of(0x3A5670).shiny(0.7f);
     // Faces no view shows are left out: a body's top under its roof slab, the back of what is
-    // fixed to a wall, the underside of what stands on something. The coarse versions keep the
-    // body, the rows of windows, the roof line and the big roof features.
+    // fixed to a wall, the underside of what stands on something. What stands out of a wall by
+    // a few centimetres (doors, shop windows) keeps its edges, which show as lines close up. The
+    // coarse versions keep the body, the rows of windows, the roof line and the big roof features.
     switch (style) {
     case 0: {   // apartments, 12 x 15 x 12
         b.material(Material::of(0xD9C9A6, 1.0f)).boxAt({0, 7.5f, 0}, {12, 15, 12}, F::kSides);
@@ -183,23 +184,23 @@ Mesh building(const std::string& name, int style, bool far) {
         for (const Face& f : sides(12, 12))
             windowGrid(b, f.normal * f.halfDepth, f.normal, f.width, 4.7f, 2.8f, 4, 4, {1.3f, 1.5f}, pane, far);
         windowGrid(b, {0, 0, 6.05f}, {0, 0, 1}, 12, 1.55f, 0, 1, 2, {3.0f, 1.8f}, pane, far);
-        b.material(Material::of(0x5A3A24)).boxAt({0, 1.2f, 6.06f}, {1.6f, 2.4f, 0.1f}, F::kPosZ);
+        b.material(Material::of(0x5A3A24)).boxAt({0, 1.2f, 6.06f}, {1.6f, 2.4f, 0.1f}, F::kAllFaces & ~F::kNegZ);
         // Balconies along the front, one long one per floor.
         b.material(Material::of(0xEDEDE8));
         for (int f = 0; f < 3 && !far; ++f) {
             b.boxAt({0, 6.6f + f * 2.8f, 6.4f}, {11.0f, 0.12f, 0.8f}, F::kAllFaces & ~F::kNegZ);
             b.boxAt({0, 6.95f + f * 2.8f, 6.78f}, {11.0f, 0.6f, 0.05f}, F::kAllFaces & ~F::kNegY);
         }
-        b.material(Material::of(0xBDB6A6)).boxAt({0, 15.25f, 0}, {12.4f, 0.5f, 12.4f}, far ? F::kAllFaces & ~F::kNegY : F::kAllFaces);
+        b.material(Material::of(0xBDB6A6)).boxAt({0, 15.25f, 0}, {12.4f, 0.5f, 12.4f});
         b.material(Material::of(0x8E9094)).boxAt({2.5f, 16.2f, -2.5f}, {3, 1.4f, 2.5f}, F::kAllFaces & ~F::kNegY);
         break;
     }
     case 1: {   // office tower, 14 x 42 x 14
         b.material(Material::of(0xC4CCD4, 1.0f)).boxAt({0, 21, 0}, {13.6f, 42, 13.6f}, F::kSides);
-        // Glass bands; from afar their ledges are too thin to see.
+        // Glass bands; from afar only the ledges' undersides still make a line, seen from the street.
         b.material(Material::of(0x3D6A8E).shiny(0.9f));
-        for (int i = 0; i < 12; ++i) b.boxAt({0, 2.0f + i * 3.5f, 0}, {14.0f, 2.4f, 14.0f}, far ? F::kSides : F::kAllFaces);
-        b.material(Material::of(0xE2E6EA)).boxAt({0, 42.5f, 0}, {14.4f, 1.0f, 14.4f}, far ? F::kAllFaces & ~F::kNegY : F::kAllFaces);
+        for (int i = 0; i < 12; ++i) b.boxAt({0, 2.0f + i * 3.5f, 0}, {14.0f, 2.4f, 14.0f}, far ? F::kSides | F::kNegY : F::kAllFaces);
+        b.material(Material::of(0xE2E6EA)).boxAt({0, 42.5f, 0}, {14.4f, 1.0f, 14.4f});
         b.material(Material::of(0x9AA2AA)).boxAt({0, 43.6f, 0}, {6, 1.2f, 6}, F::kAllFaces & ~F::kNegY);
         // The mast stands in the plant room and ends in its warning light (which glows, so a few
         // facets draw the same ball); from afar both are a line and a dot on the skyline.
@@ -221,16 +222,17 @@ Mesh building(const std::string& name, int style, bool far) {
         b.doubleSided(roofStart);
         for (const Face& f : sides(8, 8))
             windowGrid(b, f.normal * f.halfDepth, f.normal, f.width, 1.6f, 2.5f, 2, 2, {1.2f, 1.3f}, pane, far);
-        b.material(Material::of(0x6A4226)).boxAt({0, 1.1f, 4.05f}, {1.2f, 2.2f, 0.1f}, F::kPosZ);
+        b.material(Material::of(0x6A4226)).boxAt({0, 1.1f, 4.05f}, {1.2f, 2.2f, 0.1f}, F::kAllFaces & ~F::kNegZ);
         b.material(Material::of(0x8E4A36)).boxAt({2.2f, 7.4f, -1.6f}, {0.7f, 1.8f, 0.7f}, F::kAllFaces & ~F::kNegY);
         b.material(Material::of(0xB8B0A0))
-            .boxAt({0, 0.1f, 4.6f}, {2.0f, 0.2f, 1.0f}, far ? F::kPosY | F::kPosZ : F::kAllFaces & ~F::kNegZ);
+            .boxAt({0, 0.1f, 4.6f}, {2.0f, 0.2f, 1.0f}, F::kAllFaces & ~F::kNegZ);
         break;
     }
     case 3: {   // shop, 12 x 5 x 10
+        const unsigned edges = far ? F::kPosZ : F::kAllFaces & ~F::kNegZ;
         b.material(Material::of(0xE6DCC8, 1.0f)).boxAt({0, 2.5f, 0}, {12, 5, 10}, F::kSides);
-        b.material(Material::of(0x5A7890).shiny(0.9f)).boxAt({-1.2f, 1.6f, 5.03f}, {8.4f, 2.4f, 0.06f}, F::kPosZ);
-        b.material(Material::of(0x3A4A58).shiny(0.6f)).boxAt({4.4f, 1.2f, 5.03f}, {1.6f, 2.4f, 0.06f}, F::kPosZ);
+        b.material(Material::of(0x5A7890).shiny(0.9f)).boxAt({-1.2f, 1.6f, 5.03f}, {8.4f, 2.4f, 0.06f}, edges);
+        b.material(Material::of(0x3A4A58).shiny(0.6f)).boxAt({4.4f, 1.2f, 5.03f}, {1.6f, 2.4f, 0.06f}, edges);
         // The striped awning, sloping down from the wall: the stripes' top faces, then (near)
         // their undersides, the front edge and the two ends, or (far) one underside.
         const float tilt = glm::radians(22.0f);
@@ -259,7 +261,7 @@ Mesh building(const std::string& name, int style, bool far) {
         }
         b.material(Material::of(0x1F5F9E)).boxAt({0, 4.3f, 5.08f}, {10, 0.9f, 0.16f}, far ? F::kPosZ : F::kAllFaces & ~F::kNegZ);
         b.material(Material::of(0xF4F0E8).glowing(0.3f)).boxAt({0, 4.3f, 5.17f}, {7, 0.35f, 0.02f}, F::kPosZ);
-        b.material(Material::of(0xB4AC9C)).boxAt({0, 5.15f, 0}, {12.3f, 0.3f, 10.3f}, far ? F::kAllFaces & ~F::kNegY : F::kAllFaces);
+        b.material(Material::of(0xB4AC9C)).boxAt({0, 5.15f, 0}, {12.3f, 0.3f, 10.3f});
         for (const Face& f : sides(12, 10))
             if (f.normal.z == 0.0f) windowGrid(b, f.normal * f.halfDepth, f.normal, f.width, 2.0f, 0, 1, 2, {1.6f, 1.4f}, pane, far);
         break;
@@ -272,7 +274,7 @@ Mesh building(const std::string& name, int style, bool far) {
                            Material::of(0xEEEAE0));
             windowGrid(b, f.normal * (f.halfDepth + 0.01f), f.normal, f.width, 2.2f, 3.0f, 6, 3, {1.2f, 1.6f}, pane, far);
         }
-        b.material(Material::of(0x7A3A2C)).boxAt({0, 19.2f, 0}, {10.4f, 0.4f, 10.4f}, far ? F::kAllFaces & ~F::kNegY : F::kAllFaces);
+        b.material(Material::of(0x7A3A2C)).boxAt({0, 19.2f, 0}, {10.4f, 0.4f, 10.4f});
         // The water tank on its legs; from afar the legs are thinner than a pixel. The cone
         // sits on the tank's top.
         if (!far) {
@@ -305,23 +307,24 @@ Mesh hospital(const std::string& name, bool far) {
     b.boxAt({-9.5f, 2.1f, 0}, {9.0f, 1.8f, 20.1f}, band);
     b.boxAt({9.5f, 2.1f, 0}, {9.0f, 1.8f, 20.1f}, band);
     // Entrance: glass doors, canopy on posts (its back against the wall, the posts' tops in it).
-    b.material(Material::of(0x2C4660).shiny(0.9f)).boxAt({0, 1.4f, 10.04f}, {5, 2.8f, 0.1f}, F::kPosZ);
+    const unsigned edges = far ? F::kPosZ : F::kAllFaces & ~F::kNegZ;   // what stands out of the front
+    b.material(Material::of(0x2C4660).shiny(0.9f)).boxAt({0, 1.4f, 10.04f}, {5, 2.8f, 0.1f}, edges);
     b.material(white).boxAt({0, 3.7f, 12.6f}, {12, 0.35f, 5.2f}, F::kAllFaces & ~F::kNegZ);
-    b.material(red).boxAt({0, 3.7f, 15.22f}, {12, 0.2f, 0.04f}, F::kPosZ);
+    b.material(red).boxAt({0, 3.7f, 15.22f}, {12, 0.2f, 0.04f}, edges);
     b.material(Material::of(0xC8CCD0));
     for (float x : {5.6f, -5.6f}) b.boxAt({x, 1.8f, 14.8f}, {0.3f, 3.6f, 0.3f}, F::kSides);
     b.material(Material::of(0xB8B8B0)).boxAt({0, 0.08f, 12.6f}, {12, 0.16f, 5.2f}, F::kAllFaces & ~F::kNegZ);
-    // Red crosses on white squares on both sides and the front, flat on the walls.
+    // Red crosses on white squares on both sides and the front (far away flat on the walls).
     for (float x : {15.04f, -15.04f}) {
-        const unsigned out = x > 0 ? F::kPosX : F::kNegX;
+        const unsigned out = far ? (x > 0 ? F::kPosX : F::kNegX) : F::kAllFaces & ~(x > 0 ? F::kNegX : F::kPosX);
         b.material(Material::of(0xFFFFFF)).boxAt({x, 9.0f, 0}, {0.06f, 3.6f, 3.6f}, out);
         b.material(red).boxAt({x * 1.002f, 9.0f, 0}, {0.08f, 2.6f, 0.8f}, out);
         b.boxAt({x * 1.002f, 9.0f, 0}, {0.08f, 0.8f, 2.6f}, out);
     }
-    b.material(red).boxAt({-11, 9.0f, 10.05f}, {0.8f, 2.6f, 0.1f}, F::kPosZ);
-    b.boxAt({-11, 9.0f, 10.05f}, {2.6f, 0.8f, 0.1f}, F::kPosZ);
+    b.material(red).boxAt({-11, 9.0f, 10.05f}, {0.8f, 2.6f, 0.1f}, edges);
+    b.boxAt({-11, 9.0f, 10.05f}, {2.6f, 0.8f, 0.1f}, edges);
     // Roof: parapet, plant room and the sign on its posts.
-    b.material(Material::of(0xC6C6C0)).boxAt({0, 14.3f, 0}, {30.4f, 0.6f, 20.4f}, far ? F::kAllFaces & ~F::kNegY : F::kAllFaces);
+    b.material(Material::of(0xC6C6C0)).boxAt({0, 14.3f, 0}, {30.4f, 0.6f, 20.4f});
     b.material(Material::of(0x9A9EA2)).boxAt({-8, 15.6f, -4}, {6, 2.0f, 5}, F::kAllFaces & ~F::kNegY);
     b.material(Material::of(0x6A6E72));
     for (float x : {6.0f, -6.0f}) b.boxAt({x, 15.6f, 8.8f}, {0.2f, 2.0f, 0.2f}, far ? F::kSides : F::kAllFaces & ~F::kNegY);
@@ -456,13 +459,12 @@ Mesh road(const std::string& name, int style, bool far) {
 
 Mesh sidewalk(const std::string& name, bool far) {
     MeshBuilder b;
-    // The slab's long sides are behind the kerb stones' (the near version) or are the kerbs'
-    // (far away, where a pavement is its top and its two kerb sides: the ends meet the next tile).
+    // The slab's long sides are behind the kerb stones' (the near version) or are the kerbs
+    // (far away, where a pavement is its top and its two long sides: the ends meet the next tile).
     b.material(Material::of(0xB8B5AE, 1.0f));
-    b.boxAt({0, 0.075f, 0}, {3, 0.15f, 10}, far ? MeshBuilder::kPosY : MeshBuilder::kPosY | MeshBuilder::kPosZ | MeshBuilder::kNegZ);
+    b.boxAt({0, 0.075f, 0}, {3, 0.15f, 10},
+            far ? MeshBuilder::kPosY | MeshBuilder::kPosX | MeshBuilder::kNegX : MeshBuilder::kPosY | MeshBuilder::kPosZ | MeshBuilder::kNegZ);
     if (far) {
-        b.material(Material::of(0x9C9A94));
-        b.boxAt({0, 0.075f, 0}, {3, 0.15f, 10}, MeshBuilder::kPosX | MeshBuilder::kNegX);
         Mesh m = b.build(name);
         m.shadowless = true;
         return m;
@@ -521,12 +523,12 @@ Mesh streetLamp(const std::string& name, bool far) {
     MeshBuilder b;
     const Material metal = Material::of(0x4A5058).shiny(0.3f);
     // The foot stands on the ground and the pole in it; the arm runs from the pole into the
-    // head; of the glowing glass under the head only its underside shows.
+    // head; the glowing glass under the head shows all but its top.
     b.material(metal).at({0, 0.2f, 0}).cylinder(0.16f, 0.4f, far ? 4 : 8, MeshBuilder::kTopCap).identity();
     b.at({0, 3.0f, 0}).cylinder(0.08f, 6.0f, far ? 4 : 8, MeshBuilder::kTopCap).identity();
     b.boxAt({0, 5.95f, 0.7f}, {0.08f, 0.08f, 1.4f}, F::kPosX | F::kNegX | F::kPosY | F::kNegY);
-    b.boxAt({0, 5.9f, 1.35f}, {0.32f, 0.14f, 0.64f}, far ? F::kAllFaces & ~F::kNegZ : F::kAllFaces);
-    b.material(lamp(0xFFE8B0, 0.6f)).boxAt({0, 5.825f, 1.35f}, {0.26f, 0.02f, 0.52f}, F::kNegY);
+    b.boxAt({0, 5.9f, 1.35f}, {0.32f, 0.14f, 0.64f});
+    b.material(lamp(0xFFE8B0, 0.6f)).boxAt({0, 5.825f, 1.35f}, {0.26f, 0.02f, 0.52f}, F::kAllFaces & ~F::kPosY);
     return b.build(name);
 }
 

@@ -55,6 +55,8 @@ void wheel(MeshBuilder& b, const Vec3& c, float radius, float width, int outward
 
 namespace {
 
+using F = MeshBuilder::BoxFaces;
+
 // Panels below the body line with gaps where the wheels turn: from zRear to zFront, leaving
 // [axle - gap, axle + gap] open, plus a dark wheel well behind each gap.
 void skirts(MeshBuilder& b, const Material& m, float width, float yBottom, float yTop, float zRear, float zFront,
@@ -64,12 +66,14 @@ void skirts(MeshBuilder& b, const Material& m, float width, float yBottom, float
     b.material(m);
     for (float axle : axles) {
         const float end = axle - gap;
-        if (end > z + 0.01f) b.boxAt({0, yc, (z + end) * 0.5f}, {width, h, end - z});
+        if (end > z + 0.01f) b.boxAt({0, yc, (z + end) * 0.5f}, {width, h, end - z}, F::kAllFaces & ~F::kPosY);
         z = axle + gap;
     }
-    if (zFront > z + 0.01f) b.boxAt({0, yc, (z + zFront) * 0.5f}, {width, h, zFront - z});
+    if (zFront > z + 0.01f) b.boxAt({0, yc, (z + zFront) * 0.5f}, {width, h, zFront - z}, F::kAllFaces & ~F::kPosY);
+    // The panels' tops are under the body; the wells' ends are the panels' ends, their tops in
+    // the body.
     b.material(Material::of(0x141416));
-    for (float axle : axles) b.boxAt({0, yc + h * 0.2f, axle}, {width - 0.3f, h * 1.2f, gap * 2.0f});
+    for (float axle : axles) b.boxAt({0, yc + h * 0.2f, axle}, {width - 0.3f, h * 1.2f, gap * 2.0f}, F::kPosX | F::kNegX | F::kNegY);
 }
 
 // A glass pane lying on a slope from (yTop at zTop) down to (yBottom at zBottom), facing up and
@@ -88,11 +92,23 @@ void slopePane(MeshBuilder& b, float width, float yTop, float zTop, float yBotto
                    Vec3(hw, yTop, zTop) + o);
 }
 
-// A pair of boxes mirrored across X.
-void mirrored(MeshBuilder& b, const Vec3& c, const Vec3& size) {
-    b.boxAt({c.x, c.y, c.z}, size);
-    b.boxAt({-c.x, c.y, c.z}, size);
+// A pair of boxes mirrored across X; `faces` are those of the box on the +X side (the other
+// one gets their mirror image).
+void mirrored(MeshBuilder& b, const Vec3& c, const Vec3& size, unsigned faces = F::kAllFaces) {
+    b.boxAt({c.x, c.y, c.z}, size, faces);
+    unsigned swapped = faces & ~(F::kPosX | F::kNegX);
+    if (faces & F::kPosX) swapped |= F::kNegX;
+    if (faces & F::kNegX) swapped |= F::kPosX;
+    b.boxAt({-c.x, c.y, c.z}, size, c.x > 0.0f ? swapped : faces);
 }
+
+// Faces of a thin part laid on the outside of a body: the one facing out along x (+X for the
+// +X side of a mirrored pair), or at the front. A part that stands out by a few centimetres (lamps,
+// grilles) shows its top and sides too, close up: `kFrontPart`, `kRearPart`.
+constexpr unsigned kOutX = F::kPosX;
+constexpr unsigned kFront = F::kPosZ;
+constexpr unsigned kFrontPart = F::kPosZ | F::kPosY | F::kPosX | F::kNegX;
+constexpr unsigned kRearPart = F::kNegZ | F::kPosY | F::kPosX | F::kNegX;
 
 Material siren(uint32_t color, uint8_t group) { return Material::of(color).flashGroup(group); }
 Material lamp(uint32_t color, float glow = 1.0f) { return Material::of(color).glowing(glow); }
@@ -158,42 +174,45 @@ Mesh truck(const std::string& name, int variant, bool withWheels, bool far) {
     b.material(dark).boxAt({0, 0.7f, 0}, {2.0f, 0.3f, 7.9f});
     skirts(b, variant == 1 ? red : cab, 2.5f, 0.62f, 1.06f, -4.1f, 4.1f, {-kTruckAxle, kTruckAxle}, 0.62f);
 
-    // Cab.
+    // Cab (the upper part stands on the lower). Glass, grille and lamps lie a few centimetres
+    // proud of the panels: only their outer faces show. Stripes and shutters keep their tops,
+    // which catch the sky as thin bright lines.
+    const unsigned band = F::kSides | F::kPosY;
     b.material(cab).boxAt({0, 1.455f, 2.95f}, {2.5f, 0.8f, 2.3f});
-    b.boxAt({0, 2.42f, 2.85f}, {2.5f, 1.14f, 2.1f});
-    b.material(glass()).boxAt({0, 2.45f, 3.905f}, {2.2f, 0.85f, 0.04f});
-    mirrored(b, {1.255f, 2.5f, 3.25f}, {0.04f, 0.62f, 1.0f});
-    mirrored(b, {1.255f, 2.5f, 2.25f}, {0.04f, 0.62f, 0.6f});
-    b.material(stripe).boxAt({0, 1.62f, 2.95f}, {2.52f, 0.14f, 2.32f});
-    b.material(dark).boxAt({0, 1.35f, 4.115f}, {1.5f, 0.45f, 0.04f});
+    b.boxAt({0, 2.42f, 2.85f}, {2.5f, 1.14f, 2.1f}, F::kAllFaces & ~F::kNegY);
+    b.material(glass()).boxAt({0, 2.45f, 3.905f}, {2.2f, 0.85f, 0.04f}, kFrontPart);
+    mirrored(b, {1.255f, 2.5f, 3.25f}, {0.04f, 0.62f, 1.0f}, kOutX);
+    mirrored(b, {1.255f, 2.5f, 2.25f}, {0.04f, 0.62f, 0.6f}, kOutX);
+    b.material(stripe).boxAt({0, 1.62f, 2.95f}, {2.52f, 0.14f, 2.32f}, band);
+    b.material(dark).boxAt({0, 1.35f, 4.115f}, {1.5f, 0.45f, 0.04f}, kFrontPart);
     b.material(chrome).boxAt({0, 0.86f, 4.13f}, {2.56f, 0.26f, 0.24f});
     if (!far)
-        for (float y : {1.22f, 1.36f, 1.5f}) b.boxAt({0, y, 4.14f}, {1.4f, 0.04f, 0.02f});
+        for (float y : {1.22f, 1.36f, 1.5f}) b.boxAt({0, y, 4.14f}, {1.4f, 0.04f, 0.02f}, kFront | F::kPosY);
     b.material(lamp(kHeadlight));
-    mirrored(b, {0.9f, 1.3f, 4.12f}, {0.36f, 0.22f, 0.05f});
+    mirrored(b, {0.9f, 1.3f, 4.12f}, {0.36f, 0.22f, 0.05f}, kFrontPart);
     b.material(lamp(kAmber, 0.7f));
-    mirrored(b, {1.16f, 1.3f, 4.12f}, {0.14f, 0.12f, 0.05f});
+    mirrored(b, {1.16f, 1.3f, 4.12f}, {0.14f, 0.12f, 0.05f}, kFrontPart);
     if (!far) {
         b.material(dark);
         mirrored(b, {1.43f, 2.35f, 3.7f}, {0.08f, 0.38f, 0.2f});
         mirrored(b, {1.33f, 2.45f, 3.7f}, {0.2f, 0.04f, 0.04f});
     }
-    // Roof light bar and grille flashers.
-    b.material(dark).boxAt({0, 3.04f, 3.25f}, {1.7f, 0.1f, 0.34f});
-    b.material(siren(kSirenRed, 1)).boxAt({-0.43f, 3.17f, 3.25f}, {0.78f, 0.16f, 0.3f});
-    b.material(siren(kSirenBlue, 2)).boxAt({0.43f, 3.17f, 3.25f}, {0.78f, 0.16f, 0.3f});
-    b.material(siren(kSirenBlue, 1)).boxAt({-0.45f, 1.66f, 4.125f}, {0.2f, 0.08f, 0.04f});
-    b.material(siren(kSirenRed, 2)).boxAt({0.45f, 1.66f, 4.125f}, {0.2f, 0.08f, 0.04f});
+    // Roof light bar (on the cab's roof, the sirens on the bar) and grille flashers.
+    b.material(dark).boxAt({0, 3.04f, 3.25f}, {1.7f, 0.1f, 0.34f}, F::kAllFaces & ~F::kNegY);
+    b.material(siren(kSirenRed, 1)).boxAt({-0.43f, 3.17f, 3.25f}, {0.78f, 0.16f, 0.3f}, F::kAllFaces & ~F::kNegY);
+    b.material(siren(kSirenBlue, 2)).boxAt({0.43f, 3.17f, 3.25f}, {0.78f, 0.16f, 0.3f}, F::kAllFaces & ~F::kNegY);
+    b.material(siren(kSirenBlue, 1)).boxAt({-0.45f, 1.66f, 4.125f}, {0.2f, 0.08f, 0.04f}, kFrontPart);
+    b.material(siren(kSirenRed, 2)).boxAt({0.45f, 1.66f, 4.125f}, {0.2f, 0.08f, 0.04f}, kFrontPart);
 
     // Body behind the cab.
     const float bodyTop = variant == 1 ? 3.05f : (variant == 2 ? 2.1f : 2.75f);
     const float bodyH = bodyTop - 1.06f;
     b.material(red).boxAt({0, 1.06f + bodyH * 0.5f, -1.175f}, {2.5f, bodyH, 5.85f});
     if (variant == 1) {
-        b.material(white).boxAt({0, 2.85f, -1.175f}, {2.52f, 0.36f, 5.87f});
-        b.material(reflective).boxAt({0, 1.45f, -1.175f}, {2.52f, 0.1f, 5.87f});
+        b.material(white).boxAt({0, 2.85f, -1.175f}, {2.52f, 0.36f, 5.87f}, band);
+        b.material(reflective).boxAt({0, 1.45f, -1.175f}, {2.52f, 0.1f, 5.87f}, band);
     } else {
-        b.material(white).boxAt({0, 1.62f, -1.175f}, {2.52f, 0.14f, 5.87f});
+        b.material(white).boxAt({0, 1.62f, -1.175f}, {2.52f, 0.14f, 5.87f}, band);
     }
     // Equipment shutters along both sides.
     const float shutterTop = variant == 2 ? 2.0f : bodyTop - (variant == 1 ? 0.45f : 0.12f);
@@ -202,27 +221,30 @@ Mesh truck(const std::string& name, int variant, bool withWheels, bool far) {
     for (float z : {0.85f, -0.7f, -3.6f}) {
         const float len = z < -3.0f ? 0.8f : 1.35f;
         b.material(shutter);
-        mirrored(b, {1.258f, sy, z}, {0.03f, sh, len});
+        mirrored(b, {1.258f, sy, z}, {0.03f, sh, len}, kOutX | F::kPosY | F::kPosZ | F::kNegZ);
         if (far) continue;
         b.material(Material::of(0x8C9298));
-        for (float f : {0.33f, 0.66f}) mirrored(b, {1.275f, shutterBottom + sh * f, z}, {0.02f, 0.03f, len - 0.05f});
+        for (float f : {0.33f, 0.66f}) mirrored(b, {1.275f, shutterBottom + sh * f, z}, {0.02f, 0.03f, len - 0.05f}, kOutX | F::kPosY);
     }
     // Rear: lights, step, door.
     b.material(lamp(kTailLight, 0.8f));
-    mirrored(b, {1.0f, 1.25f, -4.115f}, {0.26f, 0.3f, 0.05f});
+    mirrored(b, {1.0f, 1.25f, -4.115f}, {0.26f, 0.3f, 0.05f}, kRearPart);
     b.material(lamp(kAmber, 0.6f));
-    mirrored(b, {1.0f, 1.5f, -4.115f}, {0.26f, 0.12f, 0.05f});
+    mirrored(b, {1.0f, 1.5f, -4.115f}, {0.26f, 0.12f, 0.05f}, kRearPart);
     b.material(chrome).boxAt({0, 0.72f, -4.2f}, {2.2f, 0.1f, 0.36f});
-    b.material(shutter).boxAt({0, (shutterBottom + shutterTop) * 0.5f, -4.112f}, {1.3f, sh, 0.03f});
+    b.material(shutter).boxAt({0, (shutterBottom + shutterTop) * 0.5f, -4.112f}, {1.3f, sh, 0.03f}, kRearPart);
 
     if (variant == 0) {
         // Turntable ladder resting on the roof.
         const Material grey = Material::of(0x9098A0).shiny(0.4f);
-        b.material(grey).at({0, 2.88f, -3.1f}).cylinder(0.6f, 0.26f, 16).identity();
-        b.material(red).boxAt({0, 3.15f, -3.1f}, {1.1f, 0.36f, 1.0f});
+        // The turntable stands on the body, the ladder's base on the turntable; the rungs end in
+        // the rails.
+        b.material(grey).at({0, 2.88f, -3.1f}).cylinder(0.6f, 0.26f, 16, MeshBuilder::kTopCap).identity();
+        b.material(red).boxAt({0, 3.15f, -3.1f}, {1.1f, 0.36f, 1.0f}, F::kAllFaces & ~F::kNegY);
         b.material(chrome);
         mirrored(b, {0.42f, 3.3f, -0.55f}, {0.09f, 0.14f, 6.9f});
-        for (float z = -3.85f; z <= 2.75f; z += far ? 0.88f : 0.44f) b.boxAt({0, 3.3f, z}, {0.76f, 0.05f, 0.07f});
+        for (float z = -3.85f; z <= 2.75f; z += far ? 0.88f : 0.44f)
+            b.boxAt({0, 3.3f, z}, {0.76f, 0.05f, 0.07f}, F::kAllFaces & ~(F::kPosX | F::kNegX));
         b.material(grey).boxAt({0, 3.0f, 1.55f}, {0.95f, 0.4f, 0.2f});
         if (!far) {
             b.material(lamp(0xFFFFFF, 0.6f));
@@ -255,9 +277,9 @@ Mesh truck(const std::string& name, int variant, bool withWheels, bool far) {
         b.material(chrome).at({0, 3.8f, 0.8f}).cylinder(0.14f, 0.2f, 10).identity();
         b.at({0, 3.95f, 1.15f}, {70, 0, 0}).cylinder(0.07f, 0.8f, 8).identity();
         b.material(shutter);
-        mirrored(b, {1.258f, 1.55f, 1.2f}, {0.03f, 0.75f, 0.9f});
+        mirrored(b, {1.258f, 1.55f, 1.2f}, {0.03f, 0.75f, 0.9f}, kOutX | F::kPosY | F::kPosZ | F::kNegZ);
         b.material(Material::of(0x303236));
-        for (float z : {1.0f, 1.4f}) mirrored(b, {1.28f, 1.65f, z}, {0.03f, 0.16f, 0.16f});
+        for (float z : {1.0f, 1.4f}) mirrored(b, {1.28f, 1.65f, z}, {0.03f, 0.16f, 0.16f}, kOutX | F::kPosY | F::kPosZ | F::kNegZ);
     }
 
     if (withWheels)
