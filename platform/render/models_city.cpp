@@ -439,13 +439,18 @@ Mesh road(const std::string& name, int style, bool far) {
         // the posts stand on the kerbs and end in the top rail, and the rails run on into the
         // next deck's. The coarse version (also every shadow of the bridge) keeps the deck,
         // the kerbs, the rails and the posts, each with the faces a view can show.
-        b.material(Material::of(0xA2A29C)).boxAt({0, -0.3f, 0}, {10, 0.6f, 10}, F::kAllFaces & ~F::kPosY);
+        // Far away the ends (where one deck meets the next) go, and a post is a three-sided prism.
+        const unsigned ends = far ? 0u : F::kPosZ | F::kNegZ;
+        b.material(Material::of(0xA2A29C)).boxAt({0, -0.3f, 0}, {10, 0.6f, 10}, F::kPosX | F::kNegX | F::kNegY | ends);
         roadSurface(b, 8, 10, true, true, far);
         b.material(Material::of(0xB4B4AE));
-        for (float x : {4.5f, -4.5f}) b.boxAt({x, 0.1f, 0}, {1.0f, 0.2f, 10}, F::kAllFaces & ~F::kNegY);
+        for (float x : {4.5f, -4.5f}) b.boxAt({x, 0.1f, 0}, {1.0f, 0.2f, 10}, F::kPosX | F::kNegX | F::kPosY | ends);
         b.material(Material::of(0x5E6E80).shiny(0.5f));
         for (float z : {-3.75f, -1.25f, 1.25f, 3.75f})
-            for (float x : {4.8f, -4.8f}) b.boxAt({x, 0.7f, z}, {0.12f, 1.0f, 0.12f}, F::kSides);
+            for (float x : {4.8f, -4.8f}) {
+                if (far) b.at({x, 0.7f, z}).cylinder(0.06f, 1.0f, 3, MeshBuilder::kNoCaps).identity();
+                else b.boxAt({x, 0.7f, z}, {0.12f, 1.0f, 0.12f}, F::kSides);
+            }
         const unsigned rail = F::kPosX | F::kNegX | F::kPosY | F::kNegY;
         for (float x : {4.8f, -4.8f}) b.boxAt({x, 1.2f, 0}, {0.1f, 0.1f, 10}, rail);
         for (float x : {4.8f, -4.8f}) b.boxAt({x, 0.75f, 0}, {0.06f, 0.06f, 10}, far ? F::kPosX | F::kNegX : rail);
@@ -523,7 +528,8 @@ Mesh streetLamp(const std::string& name, bool far) {
     MeshBuilder b;
     const Material metal = Material::of(0x4A5058).shiny(0.3f);
     // The foot stands on the ground and the pole in it; the arm runs from the pole into the
-    // head; the glowing glass under the head shows all but its top.
+    // head; the glowing glass under the head shows all but its top (its thin sides light up as
+    // dots even far away).
     b.material(metal).at({0, 0.2f, 0}).cylinder(0.16f, 0.4f, far ? 4 : 8, MeshBuilder::kTopCap).identity();
     b.at({0, 3.0f, 0}).cylinder(0.08f, 6.0f, far ? 4 : 8, MeshBuilder::kTopCap).identity();
     b.boxAt({0, 5.95f, 0.7f}, {0.08f, 0.08f, 1.4f}, F::kPosX | F::kNegX | F::kPosY | F::kNegY);

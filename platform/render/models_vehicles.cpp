@@ -143,23 +143,27 @@ Mesh truck(const std::string& name, int variant, bool withWheels, bool far) {
     const Material shutter = Material::of(0xB9BEC4).shiny(0.6f);
     const Material reflective = Material::of(0xF2C81E).glowing(0.25f);
     if (far) {
+        // Seen from afar (and by the sun): no undersides, and of the parts on the panels only
+        // their outer faces.
+        const unsigned noBottom = F::kAllFaces & ~F::kNegY;
         const float top = variant == 1 ? 3.05f : (variant == 2 ? 2.1f : 2.75f);
-        b.material(dark).boxAt({0, 0.83f, 0}, {2.2f, 0.46f, 8.2f});
-        b.material(cab).boxAt({0, 1.92f, 2.95f}, {2.5f, 2.14f, 2.3f});
-        b.material(glass()).boxAt({0, 2.45f, 3.95f}, {2.2f, 0.85f, 0.3f});
-        b.material(stripe).boxAt({0, 1.62f, 0.9f}, {2.52f, 0.14f, 6.45f});
-        b.material(red).boxAt({0, (1.06f + top) * 0.5f, -1.175f}, {2.5f, top - 1.06f, 5.85f});
-        b.material(shutter).boxAt({0, (1.12f + std::min(top, 2.6f)) * 0.5f + 0.1f, -1.2f}, {2.56f, std::min(top, 2.6f) - 1.3f, 4.0f});
-        b.material(lamp(kHeadlight)).boxAt({0, 1.3f, 4.12f}, {2.1f, 0.22f, 0.05f});
-        b.material(siren(kSirenRed, 1)).boxAt({-0.43f, 3.1f, 3.25f}, {0.78f, 0.2f, 0.3f});
-        b.material(siren(kSirenBlue, 2)).boxAt({0.43f, 3.1f, 3.25f}, {0.78f, 0.2f, 0.3f});
-        b.material(lamp(kTailLight, 0.8f)).boxAt({0, 1.25f, -4.12f}, {2.26f, 0.3f, 0.05f});
+        b.material(dark).boxAt({0, 0.83f, 0}, {2.2f, 0.46f, 8.2f}, F::kSides);
+        b.material(cab).boxAt({0, 1.92f, 2.95f}, {2.5f, 2.14f, 2.3f}, noBottom);
+        b.material(glass()).boxAt({0, 2.45f, 3.95f}, {2.2f, 0.85f, 0.3f}, F::kPosZ);
+        b.material(stripe).boxAt({0, 1.62f, 0.9f}, {2.52f, 0.14f, 6.45f}, F::kSides);
+        b.material(red).boxAt({0, (1.06f + top) * 0.5f, -1.175f}, {2.5f, top - 1.06f, 5.85f}, noBottom);
+        b.material(shutter).boxAt({0, (1.12f + std::min(top, 2.6f)) * 0.5f + 0.1f, -1.2f}, {2.56f, std::min(top, 2.6f) - 1.3f, 4.0f},
+                                  F::kPosX | F::kNegX);
+        b.material(lamp(kHeadlight)).boxAt({0, 1.3f, 4.12f}, {2.1f, 0.22f, 0.05f}, F::kPosZ | F::kPosY);
+        b.material(siren(kSirenRed, 1)).boxAt({-0.43f, 3.1f, 3.25f}, {0.78f, 0.2f, 0.3f}, noBottom);
+        b.material(siren(kSirenBlue, 2)).boxAt({0.43f, 3.1f, 3.25f}, {0.78f, 0.2f, 0.3f}, noBottom);
+        b.material(lamp(kTailLight, 0.8f)).boxAt({0, 1.25f, -4.12f}, {2.26f, 0.3f, 0.05f}, F::kNegZ | F::kPosY);
         if (variant == 0) {
             b.material(chrome);
-            mirrored(b, {0.42f, 3.3f, -0.55f}, {0.09f, 0.14f, 6.9f});
-            b.boxAt({0, 3.0f, -3.1f}, {1.1f, 0.5f, 1.0f});
+            mirrored(b, {0.42f, 3.3f, -0.55f}, {0.09f, 0.14f, 6.9f}, noBottom);
+            b.boxAt({0, 3.0f, -3.1f}, {1.1f, 0.5f, 1.0f}, noBottom);
         } else if (variant == 1) {
-            b.material(Material::of(0x6C737A)).boxAt({0, 3.25f, -1.2f}, {1.9f, 0.4f, 3.6f});
+            b.material(Material::of(0x6C737A)).boxAt({0, 3.25f, -1.2f}, {1.9f, 0.4f, 3.6f}, noBottom);
             b.material(dark).boxAt({-0.6f, 3.55f, -3.3f}, {0.1f, 1.0f, 0.1f});
             b.material(lamp(0xFFFBEA)).boxAt({-0.6f, 4.1f, -3.3f}, {0.7f, 0.26f, 0.2f});
         } else {
@@ -304,14 +308,17 @@ Mesh ambulance(const std::string& name, bool withWheels, bool far) {
     const Material red = Material::of(0xD42020);
     const Material dark = Material::of(kDark);
     if (far) {
-        b.material(white).boxAt({0, 1.68f, -1.125f}, {2.2f, 2.34f, 3.75f});
-        b.boxAt({0, 1.4f, 1.4f}, {2.02f, 1.8f, 1.3f});
-        b.boxAt({0, 0.92f, 2.55f}, {2.02f, 0.84f, 0.9f});
-        b.material(glass()).boxAt({0, 1.82f, 2.15f}, {1.9f, 0.8f, 0.2f});
-        b.material(red).boxAt({0, 1.05f, 0.0f}, {2.22f, 0.26f, 6.02f});
-        b.material(siren(kSirenRed, 1)).boxAt({-0.43f, 2.42f, 1.35f}, {0.8f, 0.2f, 0.28f});
-        b.material(siren(kSirenBlue, 2)).boxAt({0.43f, 2.42f, 1.35f}, {0.8f, 0.2f, 0.28f});
-        b.material(lamp(kHeadlight)).boxAt({0, 1.15f, 3.005f}, {1.84f, 0.18f, 0.04f});
+        // Seen from afar (and by the sun): no undersides, the windscreen against the cab, the
+        // lamps and the stripe flat on the panels.
+        const unsigned noBottom = F::kAllFaces & ~F::kNegY;
+        b.material(white).boxAt({0, 1.68f, -1.125f}, {2.2f, 2.34f, 3.75f}, noBottom);
+        b.boxAt({0, 1.4f, 1.4f}, {2.02f, 1.8f, 1.3f}, noBottom);
+        b.boxAt({0, 0.92f, 2.55f}, {2.02f, 0.84f, 0.9f}, noBottom);
+        b.material(glass()).boxAt({0, 1.82f, 2.15f}, {1.9f, 0.8f, 0.2f}, noBottom & ~F::kNegZ);
+        b.material(red).boxAt({0, 1.05f, 0.0f}, {2.22f, 0.26f, 6.02f}, F::kSides);
+        b.material(siren(kSirenRed, 1)).boxAt({-0.43f, 2.42f, 1.35f}, {0.8f, 0.2f, 0.28f}, noBottom);
+        b.material(siren(kSirenBlue, 2)).boxAt({0.43f, 2.42f, 1.35f}, {0.8f, 0.2f, 0.28f}, noBottom);
+        b.material(lamp(kHeadlight)).boxAt({0, 1.15f, 3.005f}, {1.84f, 0.18f, 0.04f}, F::kPosZ | F::kPosY);
         if (withWheels)
             for (const Vec3& w : ambulanceInfo().wheels) wheel(b, w, 0.4f, 0.3f, w.x > 0 ? 1 : -1, true);
         return b.build(name);
@@ -380,12 +387,14 @@ Mesh car(const std::string& name, uint32_t paint, bool withWheels, bool far) {
     const Material body = Material::of(paint, 1.0f).shiny(0.6f);
     const Material dark = Material::of(kDark);
     if (far) {
-        // A body narrow enough for the wheels to show, a glass cabin, a roof and the lamps.
-        b.material(body).boxAt({0, 0.6f, 0}, {1.62f, 0.56f, 4.3f});
-        b.material(glass()).boxAt({0, 1.12f, -0.25f}, {1.58f, 0.48f, 2.5f});
-        b.material(body).boxAt({0, 1.39f, -0.25f}, {1.6f, 0.07f, 1.75f});
-        b.material(lamp(kHeadlight)).boxAt({0, 0.76f, 2.16f}, {1.5f, 0.12f, 0.04f});
-        b.material(lamp(kTailLight, 0.7f)).boxAt({0, 0.78f, -2.16f}, {1.5f, 0.12f, 0.04f});
+        // A body narrow enough for the wheels to show, a glass cabin on it, a roof on that and
+        // the lamps on its ends; no undersides.
+        const unsigned noBottom = F::kAllFaces & ~F::kNegY;
+        b.material(body).boxAt({0, 0.6f, 0}, {1.62f, 0.56f, 4.3f}, noBottom);
+        b.material(glass()).boxAt({0, 1.12f, -0.25f}, {1.58f, 0.48f, 2.5f}, noBottom);
+        b.material(body).boxAt({0, 1.39f, -0.25f}, {1.6f, 0.07f, 1.75f}, noBottom);
+        b.material(lamp(kHeadlight)).boxAt({0, 0.76f, 2.16f}, {1.5f, 0.12f, 0.04f}, F::kPosZ | F::kPosY);
+        b.material(lamp(kTailLight, 0.7f)).boxAt({0, 0.78f, -2.16f}, {1.5f, 0.12f, 0.04f}, F::kNegZ | F::kPosY);
         if (withWheels)
             for (const Vec3& w : carInfo().wheels) wheel(b, w, 0.33f, 0.24f, w.x > 0 ? 1 : -1, true);
         return b.build(name);
@@ -431,10 +440,12 @@ Mesh van(const std::string& name, bool withWheels, bool far) {
     MeshBuilder b;
     const Material body = Material::of(0xECECE8, 1.0f).shiny(0.35f);
     if (far) {
-        b.material(body).boxAt({0, 1.47f, -0.55f}, {2.0f, 1.66f, 3.9f});
-        b.boxAt({0, 0.96f, 1.95f}, {1.82f, 0.64f, 1.1f});
-        b.material(glass()).boxAt({0, 1.77f, 1.6f}, {1.8f, 0.8f, 0.3f});
-        b.material(lamp(kHeadlight)).boxAt({0, 1.05f, 2.505f}, {1.7f, 0.16f, 0.03f});
+        // No undersides; the windscreen shows its front, top and sides, the lamps their front and top.
+        const unsigned noBottom = F::kAllFaces & ~F::kNegY;
+        b.material(body).boxAt({0, 1.47f, -0.55f}, {2.0f, 1.66f, 3.9f}, noBottom);
+        b.boxAt({0, 0.96f, 1.95f}, {1.82f, 0.64f, 1.1f}, noBottom);
+        b.material(glass()).boxAt({0, 1.77f, 1.6f}, {1.8f, 0.8f, 0.3f}, noBottom & ~F::kNegZ);
+        b.material(lamp(kHeadlight)).boxAt({0, 1.05f, 2.505f}, {1.7f, 0.16f, 0.03f}, F::kPosZ | F::kPosY);
         if (withWheels)
             for (const Vec3& w : vanInfo().wheels) wheel(b, w, 0.4f, 0.3f, w.x > 0 ? 1 : -1, true);
         return b.build(name);
@@ -473,9 +484,9 @@ Mesh bus(const std::string& name, bool withWheels, bool far) {
     MeshBuilder b;
     const Material body = Material::of(0xF0B429, 1.0f).shiny(0.4f);
     if (far) {
-        b.material(body).boxAt({0, 1.8f, 0}, {2.3f, 2.7f, 11.0f});
-        b.material(glass()).boxAt({0, 2.35f, -0.1f}, {2.34f, 0.95f, 10.2f});
-        b.material(lamp(kAmber, 0.8f)).boxAt({0, 3.0f, 5.5f}, {1.4f, 0.25f, 0.04f});
+        b.material(body).boxAt({0, 1.8f, 0}, {2.3f, 2.7f, 11.0f}, F::kAllFaces & ~F::kNegY);
+        b.material(glass()).boxAt({0, 2.35f, -0.1f}, {2.34f, 0.95f, 10.2f}, F::kPosX | F::kNegX);
+        b.material(lamp(kAmber, 0.8f)).boxAt({0, 3.0f, 5.5f}, {1.4f, 0.25f, 0.04f}, F::kPosZ | F::kPosY);
         if (withWheels)
             for (const Vec3& w : busInfo().wheels) wheel(b, w, 0.5f, 0.42f, w.x > 0 ? 1 : -1, true);
         return b.build(name);

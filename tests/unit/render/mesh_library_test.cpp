@@ -391,8 +391,8 @@ TEST(MeshLibrary, CoarseVersionsKeepTheOutlineFromEverySide) {
         const Mesh* coarse = MeshLibrary::far(id);
         if (coarse == full) continue;
         for (int axis = 0; axis < 3; ++axis) {
-            // Pavement tiles are laid end to end: nothing sees their ends.
-            if (name == "sidewalk" && axis == 2) continue;
+            // Pavement tiles and bridge decks are laid end to end: nothing sees their ends.
+            if ((name == "sidewalk" || name == "bridge") && axis == 2) continue;
             SCOPED_TRACE(name + " seen along axis " + std::to_string(axis));
             const Bounds box{glm::min(full->bounds.min, coarse->bounds.min), glm::max(full->bounds.max, coarse->bounds.max)};
             const std::vector<char> a = outline(*full, axis, box, 96), b = outline(*coarse, axis, box, 96);
