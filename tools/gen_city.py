@@ -907,14 +907,24 @@ DROP_OFF_SIZE = (16.0, 3.0, 15.0)
 AMBULANCE_LEVELS = (6, 9)
 
 
-def level_props(level, net):
+def level_props(level, net, shots):
     """Everything only level `level` shows: its accident, the trigger and the cutscene there, the
-    destination, the intro and, in some levels, checkpoints."""
+    destination, the intro and, in some levels, checkpoints. Its cameras go into `shots`, to be
+    checked for a clear view once the city stands (frame_shots)."""
     L = LEVELS[level]
     air = L.get("air", False)
     base = "/LevelItems/Level%dProps" % (level + 1)
     site = L["site"]
     kids = []
+    up = lambda p, h: (p[0], p[1] + h, p[2])
+
+    def framed(o, look, show, path, origin=(0.0, 0.0, 0.0)):
+        """The shot `o`, its camera to be kept clear of buildings, showing the points `show`."""
+        cam = o["children"][0]
+        shots.append({"level": level, "camera": cam, "origin": origin, "look": add(origin, look),
+                      "show": [add(origin, p) for p in show], "fov": cam["components"][0]["fieldOfView"],
+                      "name": base + path + "/" + o["name"]})
+        return o
     # The accident scene: the wreck and the casualties, and the marker that leads the player there.
     props = accident_props(L["kind"], site)
     patients = [o for o in props if o["name"].startswith(PATIENT_NAMES)]
@@ -946,11 +956,15 @@ def level_props(level, net):
     # Cameras over the street the site is on (never inside a building), or round the landing spot.
     (ux, uz), (rx, rz) = street_frame(net, site) if not air else ((0.0, 1.0), (1.0, 0.0))
     along = lambda d, side, up: (site[0] + ux * d + rx * side, site[1] + up, site[2] + uz * d + rz * side)
-    go_cam = along(16, 3, 3.5) if not air else add(site, (-10, 6, -10))
+    # The crew walks up the street to the patient: the camera waits further on, past what happened.
+    ahead_of_site = ux * (L["look"][0] - site[0]) + uz * (L["look"][2] - site[2])
+    go_cam = along(max(16, ahead_of_site + 14), 3, 3.5) if not air else add(site, (-10, 6, -10))
     carry_cam = along(-13, -2, 3.0) if not air else add(site, (12, 5, 8))
     kids.append(obj("RescueScene", [seq], [
-        shot("GoTowardsPatient", go_cam, L["look"], children=crew("Crew", site, L["look"], 0)),
-        shot("CarryPatient", carry_cam, crew_at, children=crew("Stretcher", site, crew_at, 1)),
+        framed(shot("GoTowardsPatient", go_cam, L["look"], children=crew("Crew", site, L["look"], 0)),
+               L["look"], [up(L["look"], 1.0)], "/RescueScene"),
+        framed(shot("CarryPatient", carry_cam, crew_at, children=crew("Stretcher", site, crew_at, 1)),
+               crew_at, [up(crew_at, 1.0)], "/RescueScene"),
     ], active=False))
     kids.append(obj("AccidentTrigger", [box_collider(trig_size, trigger=True),
                                          {"type": "MidleVideoManager", "MidleVideo": base + "/RescueScene",
@@ -960,12 +974,18 @@ def level_props(level, net):
         dpos = (HELIPAD[0], HELIPAD[1] + 25, HELIPAD[2])
         dsize = (18, 50, 18)
         car_cam = "/HelicopterAsset/HeliCamera"
-        dcam = shot("DestinationCamera", (25, 14, 20), (0, -18, 0), depth=21)
+        # Over the hospital's corner, down at the pad.
+        dlook = (0, -18, 0)
+        dcam = framed(shot("DestinationCamera", (25, 14, 20), dlook, depth=21), dlook,
+                      [(0, -dpos[1] + HELIPAD[1] + 1.0, 0)], "/Destination", dpos)
     else:
         dpos = DROP_OFF
         dsize = DROP_OFF_SIZE
         car_cam = "/DrvCamera"
-        dcam = shot("DestinationCamera", (-16, 5, 16), (0, 1, -6), depth=21)
+        # Up over the street to the west, along the front of the hospital at the bay and the door.
+        dlook = (2, 1.5, -8)
+        dcam = framed(shot("DestinationCamera", (-28, 10, 8), dlook, depth=21), dlook,
+                      [(0, 0, 0), (0, 4.5, -9.5)], "/Destination", dpos)
     kids.append(obj("Destination", [box_collider(dsize, trigger=True),
                                      {"type": "DestinationManager", "carCamra": car_cam,
                                       "DestinationCamra": base + "/Destination/DestinationCamera", "Tag": "Player"},
@@ -980,8 +1000,16 @@ def level_props(level, net):
     beacon = obj("Beacon", [mesh("marker", (1.0, 0.55, 0.1, 1), emission=1.0, shadows=False)],
                  pos=(site[0], site[1] + 0.2, site[2]), scale=(1.2, 2.5, 1.2), active=False)
     v1_from = along(-30, 5, 10) if not air else add(L["look"], (22, 20, -22))
-    v2_from = add(spawn, (0, 60 if air else 45, -50))
-    v2_to = ((spawn[0] + site[0]) / 2, 0, (spawn[2] + site[2]) / 2)
+    # The place of the accident: between the marker and what happened when they lie apart.
+    v1_to = L["look"] if math.dist(site, L["look"]) < 15 else tuple((a + b) / 2 for a, b in zip(site, L["look"]))
+    # The way there: from high behind the vehicle along the first stretch of its route (the
+    # streets, or the straight line of a flight), the accident too when it is near.
+    way = [spawn, site] if air else route(net, spawn, site)
+    v2_to = up(point_along(way, min(0.5 * path_length(way), 150.0 if air else 110.0)), 0.0 if air else -spawn[1])
+    bx, bz = norm2(v2_to[0] - spawn[0], v2_to[2] - spawn[2])
+    back, high = (80, 45) if air else (60, 40)
+    v2_from = add(spawn, (-bx * back, high, -bz * back))
+    v2_show = [up(spawn, 1.5), up(v2_to, 1.5)] + ([up(site, 1.0)] if math.dist(v2_from, site) < 220 else [])
     if air:
         intro = {"type": "levelHelicopterVideoManager", "Video1": base + "/Intro/Video1", "Video2": base + "/Intro/Video2",
                  "Video3": base + "/Intro/Beacon", "DrvCarCamera": "/DrvCamera",
@@ -995,8 +1023,8 @@ def level_props(level, net):
                  "Video3": base + "/Intro/Beacon", "DrvCarCamera": "/DrvCamera", "DRVUi": "/DrvCanvas",
                  "UICanvas": "/Canvas/PlayHud", "GeneralCanvas": third, "trafficSpawner": "/TrafficSpawner"}
     kids.append(obj("Intro", [intro], [
-        shot("Video1", v1_from, L["look"], fov=45.0),
-        shot("Video2", v2_from, v2_to, fov=60.0),
+        framed(shot("Video1", v1_from, v1_to, fov=45.0), v1_to, [up(L["look"], 1.0), up(site, 1.0)], "/Intro"),
+        framed(shot("Video2", v2_from, v2_to, fov=60.0), v2_to, v2_show, "/Intro"),
         beacon,
     ]))
     # Checkpoints on the way, with the pointer above the vehicle.
@@ -1022,18 +1050,70 @@ def level_props(level, net):
     return kids
 
 
-def street_frame(net, site):
-    """The direction of the street nearest to `site` and its right-hand side, in the ground plane."""
+def nearest_road(net, p):
+    """The road nearest to `p`: (distance, a, b, t) with the point a + t * (b - a) on it."""
     best = None
     for a, b in net.roads:
         pa, pb = net.nodes[a], net.nodes[b]
         dx, dz = pb[0] - pa[0], pb[2] - pa[2]
-        l2 = dx * dx + dz * dz
-        t = max(0.0, min(1.0, ((site[0] - pa[0]) * dx + (site[2] - pa[2]) * dz) / l2))
-        d = math.hypot(site[0] - (pa[0] + dx * t), site[2] - (pa[2] + dz * t))
+        t = max(0.0, min(1.0, ((p[0] - pa[0]) * dx + (p[2] - pa[2]) * dz) / (dx * dx + dz * dz)))
+        d = math.hypot(p[0] - (pa[0] + dx * t), p[2] - (pa[2] + dz * t))
         if best is None or d < best[0]:
-            best = (d, norm2(dx, dz))
-    ux, uz = best[1]
+            best = (d, a, b, t)
+    return best
+
+
+def route(net, frm, to):
+    """The shortest way along the streets from `frm` to `to`: a list of points, both ends included."""
+    _, a0, b0, t0 = nearest_road(net, frm)
+    _, a1, b1, t1 = nearest_road(net, to)
+    at = lambda a, b, t: tuple(net.nodes[a][i] + (net.nodes[b][i] - net.nodes[a][i]) * t for i in range(3))
+    if {a0, b0} == {a1, b1}:
+        return [frm, to]
+    links = {}
+    for a, b in net.roads:
+        d = math.dist(net.nodes[a], net.nodes[b])
+        links.setdefault(a, []).append((b, d))
+        links.setdefault(b, []).append((a, d))
+    start, goal = at(a0, b0, t0), at(a1, b1, t1)
+    dist = {a0: math.dist(start, net.nodes[a0]), b0: math.dist(start, net.nodes[b0])}
+    prev = {}
+    todo = set(dist)
+    done = set()
+    while todo:
+        n = min(todo, key=dist.get)
+        todo.discard(n)
+        done.add(n)
+        for m, d in links.get(n, []):
+            if m not in done and dist[n] + d < dist.get(m, float("inf")):
+                dist[m], prev[m] = dist[n] + d, n
+                todo.add(m)
+    last = min((a1, b1), key=lambda n: dist[n] + math.dist(net.nodes[n], goal))
+    nodes = [last]
+    while nodes[-1] in prev:
+        nodes.append(prev[nodes[-1]])
+    return [frm, start] + [net.nodes[n] for n in reversed(nodes)] + [goal, to]
+
+
+def path_length(points):
+    return sum(math.dist(p, q) for p, q in zip(points, points[1:]))
+
+
+def point_along(points, s):
+    """The point `s` metres along the polyline `points`."""
+    for p, q in zip(points, points[1:]):
+        d = math.dist(p, q)
+        if s <= d and d > 0:
+            return tuple(p[i] + (q[i] - p[i]) * s / d for i in range(3))
+        s -= d
+    return points[-1]
+
+
+def street_frame(net, site):
+    """The direction of the street nearest to `site` and its right-hand side, in the ground plane."""
+    _, a, b, _ = nearest_road(net, site)
+    pa, pb = net.nodes[a], net.nodes[b]
+    ux, uz = norm2(pb[0] - pa[0], pb[2] - pa[2])
     return (ux, uz), (uz, -ux)
 
 
@@ -1179,6 +1259,259 @@ def traffic_spawner():
 
 
 # ----------------------------------------------------------------------------------------------
+# Shots with a clear view
+#
+# Every cutscene camera is first put where its shot means it to stand, then checked against the
+# solid boxes of the finished city (buildings, walls, trees, the cliffs, the level's own props):
+# what the shot shows must be in the picture with nothing in front of it, and nothing may stand
+# right before the lens. A camera that fails is moved round its subject (higher, further back,
+# another side) to the nearest place that passes; if none does, the generator stops with the
+# shot's name rather than write a scene whose camera looks into a wall.
+
+# The box of a model the renderer draws without a collider of its own: (centre, size) in the
+# model's space. Models missing here are too small or too thin to hide a shot's subject.
+MODEL_BOXES = {kind: ((0, h / 2, 0), (w, h, d)) for kind, (w, h, d) in BUILDING_SIZE.items()}
+MODEL_BOXES.update({
+    "box": ((0, 0, 0), (1, 1, 1)),
+    "cylinder": ((0, 0, 0), (1, 1, 1)),
+    "tree": ((0, 3.4, 0), (3.2, 2.8, 3.2)),         # the crown
+    "tree_pine": ((0, 3.2, 0), (2.8, 4.2, 2.8)),
+    "rock": ((0, 0.35, 0), (1.8, 1.1, 1.5)),
+})
+
+
+def mat_trs(pos, rot, scale):
+    """The 3x4 matrix (rows) of a position, Euler rotation (yaw, then pitch, then roll) and scale."""
+    ax, ay, az = (math.radians(v) for v in rot)
+    cx, sx, cy, sy, cz, sz = math.cos(ax), math.sin(ax), math.cos(ay), math.sin(ay), math.cos(az), math.sin(az)
+    ry = [[cy, 0, sy], [0, 1, 0], [-sy, 0, cy]]
+    rx = [[1, 0, 0], [0, cx, -sx], [0, sx, cx]]
+    rz = [[cz, -sz, 0], [sz, cz, 0], [0, 0, 1]]
+    r = mat3_mul(mat3_mul(ry, rx), rz)
+    return [[r[i][0] * scale[0], r[i][1] * scale[1], r[i][2] * scale[2], pos[i]] for i in range(3)]
+
+
+def mat3_mul(a, b):
+    return [[sum(a[i][k] * b[k][j] for k in range(3)) for j in range(3)] for i in range(3)]
+
+
+def mat_mul(a, b):
+    """Two 3x4 affine matrices, a after b."""
+    return [[sum(a[i][k] * b[k][j] for k in range(3)) + (a[i][3] if j == 3 else 0) for j in range(4)]
+            for i in range(3)]
+
+
+def mat3_inverse(m):
+    (a, b, c), (d, e, f), (g, h, i) = m
+    det = a * (e * i - f * h) - b * (d * i - f * g) + c * (d * h - e * g)
+    if abs(det) < 1e-12:
+        return None
+    k = 1.0 / det
+    return [[(e * i - f * h) * k, (c * h - b * i) * k, (b * f - c * e) * k],
+            [(f * g - d * i) * k, (a * i - c * g) * k, (c * d - a * f) * k],
+            [(d * h - e * g) * k, (b * g - a * h) * k, (a * e - b * d) * k]]
+
+
+class Solid:
+    """A box in the world, any way turned and stretched: the points axes * u + centre, |u| <= 1."""
+
+    def __init__(self, name, matrix, centre, size):
+        lin = [[matrix[i][j] * size[j] / 2.0 for j in range(3)] for i in range(3)]
+        self.name = name
+        self.centre = tuple(sum(matrix[i][j] * centre[j] for j in range(3)) + matrix[i][3] for i in range(3))
+        self.inv = mat3_inverse(lin)
+        reach = [sum(abs(lin[i][j]) for j in range(3)) for i in range(3)]
+        self.lo = tuple(self.centre[i] - reach[i] for i in range(3))
+        self.hi = tuple(self.centre[i] + reach[i] for i in range(3))
+        # How far a point may be from the box in each of its own axes, per metre.
+        self.per_metre = [1.0 / max(1e-9, math.sqrt(sum(lin[i][j] ** 2 for i in range(3)))) for j in range(3)]
+
+    def local(self, p):
+        d = [p[i] - self.centre[i] for i in range(3)]
+        return [sum(self.inv[i][j] * d[j] for j in range(3)) for i in range(3)]
+
+    def contains(self, p, margin=0.0):
+        u = self.local(p)
+        return all(abs(u[i]) <= 1.0 + margin * self.per_metre[i] for i in range(3))
+
+    def hit(self, p, q):
+        """Where the segment p..q first enters the box, as a fraction of its length, or None."""
+        if any(max(p[i], q[i]) < self.lo[i] or min(p[i], q[i]) > self.hi[i] for i in range(3)):
+            return None
+        u = self.local(p)
+        v = [a - b for a, b in zip(self.local(q), u)]
+        t0, t1 = 0.0, 1.0
+        for i in range(3):
+            if abs(v[i]) < 1e-12:
+                if abs(u[i]) > 1.0:
+                    return None
+                continue
+            a, b = (-1.0 - u[i]) / v[i], (1.0 - u[i]) / v[i]
+            if a > b:
+                a, b = b, a
+            t0, t1 = max(t0, a), min(t1, b)
+            if t0 > t1:
+                return None
+        return t0
+
+
+def scene_solids(objects):
+    """The solid boxes of a scene that can stand in a camera's way, as (level, Solid): level is the
+    index of the level prop group they belong to, or None for the city every level shares. Inactive
+    objects, triggers, the vehicles, the UI and anything lower than a railing are left out, and so
+    are the small things of an accident (cars, people, cones): they are what its shots show."""
+    out = []
+    skip_roots = {"PlayerHolder", "HelicopterAsset", "DrvCamera", "DrvCanvas", "Canvas", "SpawnPoints"}
+
+    def walk(o, parent, path, level):
+        if not o.get("active", True):
+            return
+        m = mat_mul(parent, mat_trs(o.get("position", (0, 0, 0)), o.get("rotation", (0, 0, 0)),
+                                    o.get("scale", (1, 1, 1))))
+        boxes = [(c.get("center", (0, 0, 0)), c["size"]) for c in o["components"]
+                 if c["type"] == "BoxCollider" and not c.get("isTrigger")]
+        if not boxes:
+            boxes = [MODEL_BOXES[c["mesh"]] for c in o["components"]
+                     if c["type"] == "MeshRenderer" and c["mesh"] in MODEL_BOXES]
+        for centre, size in boxes:
+            s = Solid(path, m, centre, size)
+            small = max(s.hi[i] - s.lo[i] for i in range(3)) < 6.0
+            if s.inv is not None and s.hi[1] > 1.5 and not (small and "/Accident/" in path):
+                out.append((level, s))
+        for c in o.get("children", []):
+            walk(c, m, path + "/" + c["name"], level)
+
+    ident = [[1, 0, 0, 0], [0, 1, 0, 0], [0, 0, 1, 0]]
+    for o in objects:
+        if o["name"] in skip_roots:
+            continue
+        if o["name"] == "LevelItems":
+            for i, group in enumerate(o.get("children", [])):
+                walk(group, ident, "/LevelItems/" + group["name"], i)
+        else:
+            walk(o, ident, "/" + o["name"], None)
+    return out
+
+
+def camera_axes(frm, to):
+    """Forward, right and up of a camera at `frm` looking at `to` (as look_rotation turns it)."""
+    pitch, yaw, _ = (math.radians(v) for v in look_rotation(frm, to))
+    f = (math.sin(yaw) * math.cos(pitch), -math.sin(pitch), math.cos(yaw) * math.cos(pitch))
+    r = (math.cos(yaw), 0.0, -math.sin(yaw))
+    u = (math.sin(yaw) * math.sin(pitch), math.cos(pitch), math.cos(yaw) * math.sin(pitch))
+    return f, r, u
+
+
+ASPECT = 16.0 / 9.0
+CLEAR_AHEAD = 14.0   # metres before the lens nothing may stand (less for a close shot)
+SHORT_OF = 2.5       # a point shown may sit just inside its own box: the sight line stops this short
+CLOSEST = 8.0        # metres a camera stands from what it shows at least
+NEAR_WALL = 25.0     # metres within which walls (nearer than half the subject's distance) may take
+NEAR_SHARE = 0.12    # this share of the picture at most
+
+
+def view_fault(frm, look, show, fov, solids):
+    """Why a camera at `frm` looking at `look` does not show the points `show` clearly, or None."""
+    f, r, u = camera_axes(frm, look)
+    tv = math.tan(math.radians(fov) / 2)
+    th = tv * ASPECT
+    dist = math.dist(frm, look)
+    if dist < CLOSEST:
+        return "stands %.1f m from what it shows" % dist
+    near = [s for s in solids if s.contains(frm, 1.0)]
+    if near:
+        return "stands inside " + near[0].name
+    for p in show:
+        d = [p[i] - frm[i] for i in range(3)]
+        depth = sum(d[i] * f[i] for i in range(3))
+        if depth <= 0:
+            return "has %s behind it" % (fmt_point(p),)
+        x = sum(d[i] * r[i] for i in range(3)) / (depth * th)
+        y = sum(d[i] * u[i] for i in range(3)) / (depth * tv)
+        if abs(x) > 0.9 or abs(y) > 0.9:
+            return "has %s out of the picture" % (fmt_point(p),)
+        length = math.dist(frm, p)
+        q = tuple(frm[i] + d[i] * max(0.0, length - SHORT_OF) / length for i in range(3))
+        for s in solids:
+            if s.hit(frm, q) is not None:
+                return "sees %s behind %s" % (fmt_point(p), s.name)
+    # Nothing right before the lens, and little of the picture taken by anything much nearer than
+    # the subject: a wall at the edge of a street shot may fill a strip, not a quarter of it.
+    ahead = min(CLEAR_AHEAD, 0.45 * dist)
+    near_wall = max(ahead, min(NEAR_WALL, 0.5 * dist))
+    close = 0
+    rays = [(a / 4.0 * 0.9, b / 2.0 * 0.9) for a in range(-4, 5) for b in range(-2, 3)]
+    for a, b in rays:
+        d = [f[i] + r[i] * a * th + u[i] * b * tv for i in range(3)]
+        k = near_wall / math.sqrt(sum(v * v for v in d))
+        q = tuple(frm[i] + d[i] * k for i in range(3))
+        t = min((t for t in (s.hit(frm, q) for s in solids) if t is not None), default=None)
+        if t is None:
+            continue
+        if t * near_wall < ahead:
+            return "looks into %s close up" % next(s.name for s in solids if s.hit(frm, q) == t)
+        close += 1
+    if close > NEAR_SHARE * len(rays):
+        return "has %d%% of the picture taken by walls near it" % round(100.0 * close / len(rays))
+    return None
+
+
+def fmt_point(p):
+    return "(%.0f, %.0f, %.0f)" % tuple(p)
+
+
+def clear_place(frm, look, show, fov, solids, lowest=2.0):
+    """The place nearest to `frm` from which the shot at `look` is clear: round its subject, higher
+    up or further back. Returns (place, None), or (None, why the wanted place fails)."""
+    dx, dy, dz = (frm[i] - look[i] for i in range(3))
+    dist = math.dist(frm, look)
+    az0 = math.degrees(math.atan2(dx, dz))
+    el0 = math.degrees(math.asin(max(-1.0, min(1.0, dy / dist))))
+    # Only the boxes near the shot can be in its way.
+    reach = dist * 2.2 + 20
+    near = [s for s in solids if all(s.lo[i] < look[i] + reach and s.hi[i] > look[i] - reach for i in (0, 2))]
+    first = view_fault(frm, look, show, fov, near)
+    if first is None:
+        return frm, None
+    tries = []
+    for daz in (0, 15, -15, 30, -30, 45, -45, 60, -60, 90, -90, 120, -120, 150, -150, 180):
+        for rise in (0, 6, 12, 18, 26, 34):
+            for k in (1.0, 1.2, 0.85, 1.45, 1.75):
+                cost = abs(daz) / 15.0 + rise / 6.0 * 0.8 + abs(math.log(k)) / math.log(1.2)
+                tries.append((cost, daz, rise, k))
+    tries.sort()
+    for _, daz, rise, k in tries:
+        el = min(60.0, el0 + rise)
+        az = math.radians(az0 + daz)
+        d = dist * k
+        flat = d * math.cos(math.radians(el))
+        p = (look[0] + math.sin(az) * flat, look[1] + d * math.sin(math.radians(el)), look[2] + math.cos(az) * flat)
+        if p[1] < lowest:
+            continue
+        if view_fault(p, look, show, fov, near) is None:
+            return tuple(round(v, 2) for v in p), None
+    return None, first
+
+
+def frame_shots(objects, shots):
+    """Moves every camera in `shots` to a place with a clear view of its subject in the finished
+    scene; see clear_place. A shot: {"level", "camera" (its object), "origin" (its parent's world
+    position), "look", "show", "fov", "name"}."""
+    solids = scene_solids(objects)
+    for s in shots:
+        mine = [b for lv, b in solids if lv is None or lv == s["level"]]
+        cam = s["camera"]
+        origin = s["origin"]
+        frm = add(origin, cam["position"])
+        place, why = clear_place(frm, s["look"], s["show"], s["fov"], mine)
+        if place is None:
+            raise SystemExit("%s: no clear view of %s from anywhere near %s: the camera %s"
+                             % (s["name"], fmt_point(s["look"]), fmt_point(frm), why))
+        cam["position"] = [round(place[i] - origin[i], 3) for i in range(3)]
+        cam["rotation"] = list(look_rotation(place, s["look"]))
+
+
+# ----------------------------------------------------------------------------------------------
 # Putting it into the gameplay scene
 
 def find(objects, name):
@@ -1188,7 +1521,9 @@ def find(objects, name):
     raise KeyError(name)
 
 
-def add_city(scene):
+def add_city(scene, shots=None):
+    """Puts the city and the levels into `scene`; `shots`, when given, gets the cutscene cameras
+    as frame_shots placed them."""
     objects = scene["objects"]
     net = build_network()
     walk_graph(net)
@@ -1198,8 +1533,9 @@ def add_city(scene):
         p, yaw = SPAWNS[i]
         o["position"] = list(p)
         o["rotation"] = [0, yaw, 0]
+    shots = [] if shots is None else shots
     for i, o in enumerate(find(objects, "LevelItems")["children"]):
-        o["children"] = level_props(i, net)
+        o["children"] = level_props(i, net, shots)
     holder = find(objects, "PlayerHolder")
     holder["children"] = rigs()
     objects.append(obj("RigSwitch", [{"type": "CarHolderSwitch", "Player1": "/PlayerHolder/TruckRig",
@@ -1224,4 +1560,5 @@ def add_city(scene):
               obj("Hill", [], hill_objects(net)), obj("Buildings", [], city_blocks()), signal_objects(),
               traffic_spawner()] + vehicle_roots()
     scene["objects"] = objects[:1] + world + objects[1:]
+    frame_shots(scene["objects"], shots)
     return scene
