@@ -431,35 +431,66 @@ def ground_objects():
     # The river and the lake: a water volume (fatal), the surface and the bed.
     out.append(water_body("River", RIVER_X[0], RIVER_X[1], -460, 640))
     out.append(water_body("Lake", LAKE[0], LAKE[1], LAKE[2], LAKE[3]))
-    # The cliffs north of the lake: a plateau no road reaches, boulders at its foot.
-    x0, x1, z0, z1, h = CLIFF
-    cx, cz = (x0 + x1) / 2, (z0 + z1) / 2
-    # The plateau, and its face towards the lake in uneven slabs so that it reads as rock.
-    cliff = [obj("Core", [mesh("box", ROCK), box_collider((1, 1, 1))], pos=(cx, h / 2, cz), scale=(x1 - x0, h, z1 - z0))]
-    rng = random.Random(21)
-    k, x = 0, x0
-    while x < x1 - 0.1:
-        w = min(rng.uniform(18, 34), x1 - x)
-        hh = h + rng.uniform(-5.0, 2.5)
-        depth = rng.uniform(4, 9)
-        cliff.append(obj("Face%d" % k, [mesh("box", (0.45 + rng.uniform(-0.05, 0.05), 0.42, 0.38, 1))],
-                         pos=(x + w / 2, hh / 2, z0 + depth / 2 - rng.uniform(1.5, 3.0)), scale=(w + 0.5, hh, depth)))
-        x += w
-        k += 1
-    out.append(obj("Cliffs", [], cliff))
-    boulders = [obj("Turf", [mesh("box", HILL, shadows=False)], pos=(cx, h + 0.05, cz), scale=(x1 - x0 - 1, 0.1, z1 - z0 - 1))]
-    for i in range(12):
-        boulders.append(obj("Boulder%d" % i, [mesh("rock", ROCK)], pos=(x0 + 14 + i * 24 + (i % 3) * 3, 0, z0 - 3 - (i % 2)),
-                            scale=(6 + i % 3, 5 + i % 4, 5)))
-    for i in range(8):
-        boulders.append(obj("CliffPine%d" % i, [mesh("tree_pine")], pos=(x0 + 20 + i * 36, h + 3.5, z1 - 12 - (i % 3) * 6)))
-    out.append(obj("CliffTop", [], boulders))
+    out += cliff_objects()
     # The island in the lake.
     ix, iz, hs = ISLAND
     out.append(obj("Island", [mesh("box", SAND), box_collider((1, 1, 1))], [
         obj("Meadow", [mesh("box", GRASS, shadows=False)], pos=(0, 0.5, 0), scale=(0.8, 0.05, 0.8)),
     ], pos=(ix, -0.4, iz), scale=(hs * 2, 1.6, hs * 2)))
     return out
+
+
+# The cliffs north of the lake, west to east: (x where the block ends, height of its top). The
+# block over the accident of the cliff level is flat at CLIFF's height, where the helicopter lands;
+# the others step up and down round it so that the skyline seen from the town is broken.
+CLIFF_BLOCKS = [(-284, 38.0), (-238, 26.0), (-202, 34.0), (-138, CLIFF[4]), (-101, 42.0), (-63, 32.0), (-30, 23.0)]
+# Higher crags further back, clear of the landing block: (x0, x1, z0, z1, height).
+CLIFF_CRAGS = [(-322, -276, 452, 492, 50.0), (-246, -208, 458, 490, 45.0), (-124, -78, 450, 494, 53.0)]
+# Rock in weathered tones, from dark grey to a brownish grey; slabs side by side differ.
+ROCK_TONES = [(0.44, 0.41, 0.38, 1), (0.52, 0.46, 0.39, 1), (0.37, 0.36, 0.36, 1), (0.48, 0.42, 0.35, 1),
+              (0.40, 0.39, 0.42, 1), (0.46, 0.40, 0.34, 1)]
+
+
+def cliff_objects():
+    """The cliffs north of the lake: a plateau no road reaches, in blocks of different heights with
+    slabs of rock standing out of its face, crags behind, boulders at the foot and pines on top."""
+    x0, x1, z0, z1, h = CLIFF
+    rng = random.Random(21)
+    rock = lambda name, pos, size, tone, yaw=0.0: obj(name, [mesh("box", tone), box_collider((1, 1, 1))],
+                                                      pos=pos, rot=(0, yaw, 0) if yaw else None, scale=size)
+    cliff, top = [], []
+    west = x0
+    for i, (east, hh) in enumerate(CLIFF_BLOCKS):
+        w = east - west
+        cliff.append(rock("Block%d" % i, ((west + east) / 2, hh / 2, (z0 + z1) / 2), (w, hh, z1 - z0),
+                          ROCK_TONES[i % 3 * 2]))
+        top.append(obj("Turf%d" % i, [mesh("box", HILL, shadows=False)], pos=((west + east) / 2, hh + 0.05, (z0 + z1) / 2),
+                       scale=(w - 1, 0.1, z1 - z0 - 1)))
+        west = east
+    # The face towards the lake: slabs standing out of it, some a little turned, none higher than
+    # the block behind by more than a few metres, so the plateau's edge stays broken but landable.
+    k, x = 0, x0
+    while x < x1 - 4:
+        w = min(rng.uniform(16, 30), x1 - x)
+        behind = next(hh for east, hh in CLIFF_BLOCKS if x + w / 2 < east)
+        hh = behind * rng.uniform(0.55, 1.0) + rng.uniform(0.0, 3.0)
+        depth = rng.uniform(4, 8)
+        cliff.append(rock("Face%d" % k, (x + w / 2, hh / 2, z0 + depth / 2 - rng.uniform(2.0, 3.5)), (w + 0.5, hh, depth),
+                          ROCK_TONES[(k * 5 + 1) % len(ROCK_TONES)], rng.uniform(-6, 6)))
+        x += w
+        k += 1
+    for i, (a, b, c, d, hh) in enumerate(CLIFF_CRAGS):
+        cliff.append(rock("Crag%d" % i, ((a + b) / 2, hh / 2, (c + d) / 2), (b - a, hh, d - c),
+                          ROCK_TONES[(i * 2 + 1) % len(ROCK_TONES)], rng.uniform(-8, 8)))
+    for i in range(12):
+        top.append(obj("Boulder%d" % i, [mesh("rock", ROCK_TONES[i % len(ROCK_TONES)])],
+                       pos=(x0 + 14 + i * 24 + (i % 3) * 3, 0, z0 - 3 - (i % 2)), scale=(6 + i % 3, 5 + i % 4, 5)))
+    # Pines stand on the blocks' tops, back from the edge.
+    for i in range(8):
+        px = x0 + 24 + i * 36
+        hh = next(hh for east, hh in CLIFF_BLOCKS if px < east)
+        top.append(obj("CliffPine%d" % i, [mesh("tree_pine")], pos=(px, hh + 0.1, z1 - 12 - (i % 3) * 6)))
+    return [obj("Cliffs", [], cliff), obj("CliffTop", [], top)]
 
 
 def water_body(name, x0, x1, z0, z1):

@@ -232,5 +232,49 @@ class GameplaySceneTest(unittest.TestCase):
                                                  shot["show"], shot["fov"], solids))
 
 
+class CliffTest(unittest.TestCase):
+    """The cliffs: rock the helicopter can land on where the cliff level's hiker lies."""
+
+    @classmethod
+    def setUpClass(cls):
+        cliffs, top = gen_city.cliff_objects()
+        cls.rocks = cliffs["children"]
+        cls.solids = solids_of([cliffs])
+
+    def test_the_hiker_lies_on_the_rock(self):
+        site = gen_city.LEVELS[2]["site"]
+        # Straight down from above the site, the first rock met is at the site's height.
+        hits = [(s.hit((site[0], 200, site[2]), (site[0], 0, site[2])), s) for s in self.solids]
+        first = min(t for t, _ in hits if t is not None)
+        self.assertAlmostEqual(200 - 200 * first, site[1], places=3)
+
+    def test_nothing_rises_round_the_landing_place(self):
+        # The helicopter comes down inside the accident's trigger (18 m across) with its rotor
+        # turning: no rock above the site's height within 15 m of it.
+        site = gen_city.LEVELS[2]["site"]
+        for s in self.solids:
+            near = all(s.lo[i] - 15 < site[i] < s.hi[i] + 15 for i in (0, 2))
+            if near:
+                with self.subTest(rock=s.name):
+                    self.assertLessEqual(s.hi[1], site[1] + 1e-6)
+
+    def test_every_rock_drawn_is_solid(self):
+        for o in self.rocks:
+            with self.subTest(rock=o["name"]):
+                kinds = {c["type"] for c in o["components"]}
+                self.assertEqual(kinds, {"MeshRenderer", "BoxCollider"})
+
+    def test_the_skyline_is_broken(self):
+        # Seen from the town the tops must not line up into one flat edge: along the cliffs'
+        # width, the highest rock changes height many times.
+        x0, x1 = gen_city.CLIFF[0], gen_city.CLIFF[1]
+        tops = []
+        for x in range(int(x0) + 1, int(x1), 3):
+            tops.append(max((s.hi[1] for s in self.solids if s.lo[0] <= x <= s.hi[0]), default=0.0))
+        steps = sum(1 for a, b in zip(tops, tops[1:]) if abs(a - b) > 2.0)
+        self.assertGreaterEqual(steps, 8)
+        self.assertGreater(max(tops) - min(tops), 15.0)
+
+
 if __name__ == "__main__":
     unittest.main()
