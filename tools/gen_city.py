@@ -10,6 +10,7 @@ junctions every 90 m at x, z in {-180, -90, 0, 90, 180}; the river runs north-so
 x = 240 and 270 with two bridges; the east side holds the factory and the hill road; the lake lies
 north-west with an island and the cliffs beyond it.
 """
+import copy
 import json
 import math
 import os
@@ -992,9 +993,9 @@ def level_props(level, net, shots):
     go_cam = along(max(16, ahead_of_site + 14), 3, 3.5) if not air else add(site, (-10, 6, -10))
     carry_cam = along(-13, -2, 3.0) if not air else add(site, (12, 5, 8))
     kids.append(obj("RescueScene", [seq], [
-        framed(shot("GoTowardsPatient", go_cam, L["look"], children=crew("Crew", site, L["look"], 0)),
+        framed(shot("GoTowardsPatient", go_cam, L["look"], children=crew("Crew", site, L["look"], 0) + scenery(wreck)),
                L["look"], [up(L["look"], 1.0)], "/RescueScene"),
-        framed(shot("CarryPatient", carry_cam, crew_at, children=crew("Stretcher", site, crew_at, 1)),
+        framed(shot("CarryPatient", carry_cam, crew_at, children=crew("Stretcher", site, crew_at, 1) + scenery(wreck)),
                crew_at, [up(crew_at, 1.0)], "/RescueScene"),
     ], active=False))
     kids.append(obj("AccidentTrigger", [box_collider(trig_size, trigger=True),
@@ -1146,6 +1147,18 @@ def street_frame(net, site):
     pa, pb = net.nodes[a], net.nodes[b]
     ux, uz = norm2(pb[0] - pa[0], pb[2] - pa[2])
     return (ux, uz), (uz, -ux)
+
+
+def scenery(objects):
+    """What a rescue shot shows of the accident: the rescue hides the accident's own objects while
+    it plays, so each of its shots carries a copy to look at, with nothing solid in it."""
+    out = copy.deepcopy(objects)
+    todo = list(out)
+    while todo:
+        o = todo.pop()
+        o["components"] = [c for c in o["components"] if c["type"] not in ("BoxCollider", "RigidBody", "MeshCollider")]
+        todo += o.get("children", [])
+    return out
 
 
 def crew(name, site, look, shot_index):

@@ -222,6 +222,29 @@ class GameplaySceneTest(unittest.TestCase):
                     cam = find_path(self.generated["objects"], base + shot + "/Camera")
                     self.assertIs(cam, next(s["camera"] for s in self.shots if s["name"] == base + shot))
 
+    def test_the_rescue_shots_show_the_accident_they_hide(self):
+        # The rescue hides the level's Accident while its two shots play: each shot carries the
+        # same things at the same places, to be seen and never bumped into.
+        def walk(o):
+            yield o
+            for c in o.get("children", []):
+                yield from walk(c)
+        for level in range(1, 11):
+            base = "/LevelItems/Level%dProps" % level
+            wreck = find_path(self.generated["objects"], base + "/Accident")["children"]
+            for shot in ("GoTowardsPatient", "CarryPatient"):
+                with self.subTest(shot=base + "/RescueScene/" + shot):
+                    kids = {o["name"]: o for o in find_path(self.generated["objects"], base + "/RescueScene/" + shot)["children"]}
+                    for o in wreck:
+                        twin = kids.get(o["name"])
+                        self.assertIsNotNone(twin, o["name"])
+                        self.assertEqual((twin.get("position"), twin.get("rotation"), twin.get("scale")),
+                                         (o.get("position"), o.get("rotation"), o.get("scale")))
+                        self.assertEqual([c.get("mesh") for c in twin["components"] if c["type"] == "MeshRenderer"],
+                                         [c.get("mesh") for c in o["components"] if c["type"] == "MeshRenderer"])
+                        for part in walk(twin):
+                            self.assertFalse({c["type"] for c in part["components"]} & {"BoxCollider", "RigidBody"})
+
     def test_the_first_levels_hospital_shot_sees_the_bay(self):
         # It used to stand a metre from the flats across the street, looking into their wall.
         shot = next(s for s in self.shots if s["name"] == "/LevelItems/Level1Props/Destination/DestinationCamera")
