@@ -66,12 +66,11 @@ void skirts(MeshBuilder& b, const Material& m, float width, float yBottom, float
     b.material(m);
     for (float axle : axles) {
         const float end = axle - gap;
-        if (end > z + 0.01f) b.boxAt({0, yc, (z + end) * 0.5f}, {width, h, end - z}, F::kAllFaces & ~F::kPosY);
+        if (end > z + 0.01f) b.boxAt({0, yc, (z + end) * 0.5f}, {width, h, end - z});
         z = axle + gap;
     }
-    if (zFront > z + 0.01f) b.boxAt({0, yc, (z + zFront) * 0.5f}, {width, h, zFront - z}, F::kAllFaces & ~F::kPosY);
-    // The panels' tops are under the body; the wells' ends are the panels' ends, their tops in
-    // the body.
+    if (zFront > z + 0.01f) b.boxAt({0, yc, (z + zFront) * 0.5f}, {width, h, zFront - z});
+    // The wells' ends are the panels' ends, their tops in the body.
     b.material(Material::of(0x141416));
     for (float axle : axles) b.boxAt({0, yc + h * 0.2f, axle}, {width - 0.3f, h * 1.2f, gap * 2.0f}, F::kPosX | F::kNegX | F::kNegY);
 }
@@ -325,45 +324,51 @@ Mesh ambulance(const std::string& name, bool withWheels, bool far) {
     }
 
     skirts(b, white, 2.2f, 0.5f, 0.86f, -3.0f, 3.0f, {-1.85f, 1.85f}, 0.5f);
-    // Box body, cab and hood.
+    // Box body, cab and hood: the cab's back is against the body, its front behind the slope
+    // and the hood, the hood's top under the slope. Stripes, emblems, glass and lamps lie a few
+    // centimetres proud of the panels: their backs and undersides go, their tops and edges stay.
+    const unsigned band = F::kSides | F::kPosY;
+    const unsigned onSide = F::kAllFaces & ~(F::kNegX | F::kNegY);   // on the +X side; mirrored
     b.material(white).boxAt({0, 1.855f, -1.125f}, {2.2f, 1.99f, 3.75f});
-    b.boxAt({0, 1.58f, 1.425f}, {2.1f, 1.44f, 1.35f});
-    b.boxAt({0, 1.1f, 2.55f}, {2.1f, 0.48f, 0.9f});
+    b.boxAt({0, 1.58f, 1.425f}, {2.1f, 1.44f, 1.35f}, F::kAllFaces & ~(F::kPosZ | F::kNegZ));
+    b.boxAt({0, 1.1f, 2.55f}, {2.1f, 0.48f, 0.9f}, F::kAllFaces & ~(F::kPosY | F::kNegZ));
     // Windscreen over the slope from the roof of the cab down to the hood.
     b.material(white).at({0, 1.82f, 2.55f}).wedge({2.1f, 0.96f, 0.9f}).identity();
     b.material(glass());
     slopePane(b, 1.9f, 2.2467f, 2.15f, 1.3933f, 2.95f, 0.02f);
     // Stripes and emblems.
-    b.material(red).boxAt({0, 1.05f, 0.0f}, {2.22f, 0.26f, 6.02f});
-    b.boxAt({0, 2.5f, -1.125f}, {2.22f, 0.1f, 3.77f});
+    b.material(red).boxAt({0, 1.05f, 0.0f}, {2.22f, 0.26f, 6.02f}, band);
+    b.boxAt({0, 2.5f, -1.125f}, {2.22f, 0.1f, 3.77f}, band);
     for (float x : {1.111f, -1.111f}) {
-        b.boxAt({x, 1.85f, -1.3f}, {0.02f, 0.72f, 0.22f});
-        b.boxAt({x, 1.85f, -1.3f}, {0.02f, 0.22f, 0.72f});
+        const unsigned faces = F::kAllFaces & ~(F::kNegY | (x > 0 ? F::kNegX : F::kPosX));
+        b.boxAt({x, 1.85f, -1.3f}, {0.02f, 0.72f, 0.22f}, faces);
+        b.boxAt({x, 1.85f, -1.3f}, {0.02f, 0.22f, 0.72f}, faces);
     }
-    b.boxAt({0, 2.2f, -3.011f}, {0.2f, 0.6f, 0.02f});
-    b.boxAt({0, 2.2f, -3.011f}, {0.6f, 0.2f, 0.02f});
+    b.boxAt({0, 2.2f, -3.011f}, {0.2f, 0.6f, 0.02f}, kRearPart);
+    b.boxAt({0, 2.2f, -3.011f}, {0.6f, 0.2f, 0.02f}, kRearPart);
     // Windows.
     b.material(glass());
-    mirrored(b, {1.053f, 1.85f, 1.45f}, {0.04f, 0.55f, 0.95f});
-    mirrored(b, {1.105f, 2.25f, 0.2f}, {0.04f, 0.38f, 0.7f});
-    mirrored(b, {0.5f, 1.95f, -3.015f}, {0.7f, 0.5f, 0.03f});
+    mirrored(b, {1.053f, 1.85f, 1.45f}, {0.04f, 0.55f, 0.95f}, onSide);
+    mirrored(b, {1.105f, 2.25f, 0.2f}, {0.04f, 0.38f, 0.7f}, onSide);
+    mirrored(b, {0.5f, 1.95f, -3.015f}, {0.7f, 0.5f, 0.03f}, kRearPart);
     // Door line at the back.
-    if (!far) b.material(Material::of(0x9A9EA4)).boxAt({0, 1.7f, -3.012f}, {0.03f, 1.9f, 0.02f});
-    // Lights.
-    b.material(Material::of(kDark)).boxAt({0, 2.34f, 1.35f}, {1.7f, 0.08f, 0.32f});
-    b.material(siren(kSirenRed, 1)).boxAt({-0.43f, 2.45f, 1.35f}, {0.8f, 0.15f, 0.28f});
-    b.material(siren(kSirenBlue, 2)).boxAt({0.43f, 2.45f, 1.35f}, {0.8f, 0.15f, 0.28f});
-    b.material(siren(kSirenRed, 2)).boxAt({-0.95f, 2.78f, 0.76f}, {0.22f, 0.12f, 0.06f});
-    b.material(siren(kSirenBlue, 1)).boxAt({0.95f, 2.78f, 0.76f}, {0.22f, 0.12f, 0.06f});
-    b.material(siren(kSirenRed, 1)).boxAt({-0.95f, 2.78f, -3.02f}, {0.22f, 0.12f, 0.06f});
-    b.material(siren(kSirenBlue, 2)).boxAt({0.95f, 2.78f, -3.02f}, {0.22f, 0.12f, 0.06f});
+    if (!far) b.material(Material::of(0x9A9EA4)).boxAt({0, 1.7f, -3.012f}, {0.03f, 1.9f, 0.02f}, kRearPart);
+    // Lights: the bar on the cab's roof, the sirens on the bar, flashers on the body's corners.
+    const unsigned noBottom = F::kAllFaces & ~F::kNegY;
+    b.material(Material::of(kDark)).boxAt({0, 2.34f, 1.35f}, {1.7f, 0.08f, 0.32f}, noBottom);
+    b.material(siren(kSirenRed, 1)).boxAt({-0.43f, 2.45f, 1.35f}, {0.8f, 0.15f, 0.28f}, noBottom);
+    b.material(siren(kSirenBlue, 2)).boxAt({0.43f, 2.45f, 1.35f}, {0.8f, 0.15f, 0.28f}, noBottom);
+    b.material(siren(kSirenRed, 2)).boxAt({-0.95f, 2.78f, 0.76f}, {0.22f, 0.12f, 0.06f}, F::kAllFaces & ~F::kNegZ);
+    b.material(siren(kSirenBlue, 1)).boxAt({0.95f, 2.78f, 0.76f}, {0.22f, 0.12f, 0.06f}, F::kAllFaces & ~F::kNegZ);
+    b.material(siren(kSirenRed, 1)).boxAt({-0.95f, 2.78f, -3.02f}, {0.22f, 0.12f, 0.06f}, F::kAllFaces & ~F::kPosZ);
+    b.material(siren(kSirenBlue, 2)).boxAt({0.95f, 2.78f, -3.02f}, {0.22f, 0.12f, 0.06f}, F::kAllFaces & ~F::kPosZ);
     b.material(lamp(kHeadlight));
-    mirrored(b, {0.74f, 1.15f, 3.005f}, {0.36f, 0.18f, 0.04f});
+    mirrored(b, {0.74f, 1.15f, 3.005f}, {0.36f, 0.18f, 0.04f}, kFrontPart);
     b.material(lamp(kTailLight, 0.8f));
-    mirrored(b, {0.98f, 1.1f, -3.015f}, {0.18f, 0.36f, 0.04f});
-    b.material(dark).boxAt({0, 1.0f, 3.006f}, {1.0f, 0.22f, 0.03f});
-    b.boxAt({0, 0.66f, 3.03f}, {2.24f, 0.22f, 0.2f});
-    b.boxAt({0, 0.66f, -3.03f}, {2.24f, 0.22f, 0.2f});
+    mirrored(b, {0.98f, 1.1f, -3.015f}, {0.18f, 0.36f, 0.04f}, kRearPart);
+    b.material(dark).boxAt({0, 1.0f, 3.006f}, {1.0f, 0.22f, 0.03f}, kFrontPart);
+    b.boxAt({0, 0.66f, 3.03f}, {2.24f, 0.22f, 0.2f}, F::kAllFaces & ~F::kNegZ);
+    b.boxAt({0, 0.66f, -3.03f}, {2.24f, 0.22f, 0.2f}, F::kAllFaces & ~F::kPosZ);
     if (!far) mirrored(b, {1.16f, 1.9f, 2.05f}, {0.1f, 0.3f, 0.16f});
 
     if (withWheels)
@@ -401,22 +406,22 @@ Mesh car(const std::string& name, uint32_t paint, bool withWheels, bool far) {
     }
     skirts(b, body, 1.8f, 0.3f, 0.66f, -2.15f, 2.15f, {-1.35f, 1.35f}, 0.4f);
     b.material(body).boxAt({0, 0.77f, 0}, {1.8f, 0.22f, 4.3f});
-    // Cabin: glass all round, roof and pillars in body colour.
-    b.material(glass()).boxAt({0, 1.12f, -0.25f}, {1.58f, 0.48f, 1.7f});
+    // Cabin on the body: glass all round, roof and pillars in body colour.
+    b.material(glass()).boxAt({0, 1.12f, -0.25f}, {1.58f, 0.48f, 1.7f}, F::kAllFaces & ~F::kNegY);
     b.at({0, 1.12f, 0.95f}).wedge({1.58f, 0.48f, 0.7f}).identity();
     b.at({0, 1.12f, -1.35f}, {0, 180, 0}).wedge({1.58f, 0.48f, 0.5f}).identity();
     b.material(body).boxAt({0, 1.39f, -0.25f}, {1.6f, 0.07f, 1.75f});
-    b.boxAt({0, 1.12f, -0.2f}, {1.6f, 0.48f, 0.1f});
-    // Lights, bumpers, grille.
+    b.boxAt({0, 1.12f, -0.2f}, {1.6f, 0.48f, 0.1f}, F::kAllFaces & ~F::kNegY);
+    // Lights, bumpers, grille: their backs against the body.
     b.material(lamp(kHeadlight));
-    mirrored(b, {0.6f, 0.76f, 2.152f}, {0.36f, 0.12f, 0.04f});
+    mirrored(b, {0.6f, 0.76f, 2.152f}, {0.36f, 0.12f, 0.04f}, kFrontPart);
     b.material(lamp(kTailLight, 0.7f));
-    mirrored(b, {0.6f, 0.78f, -2.152f}, {0.36f, 0.12f, 0.04f});
-    b.material(dark).boxAt({0, 0.42f, 2.17f}, {1.82f, 0.16f, 0.12f});
-    b.boxAt({0, 0.42f, -2.17f}, {1.82f, 0.16f, 0.12f});
+    mirrored(b, {0.6f, 0.78f, -2.152f}, {0.36f, 0.12f, 0.04f}, kRearPart);
+    b.material(dark).boxAt({0, 0.42f, 2.17f}, {1.82f, 0.16f, 0.12f}, F::kAllFaces & ~F::kNegZ);
+    b.boxAt({0, 0.42f, -2.17f}, {1.82f, 0.16f, 0.12f}, F::kAllFaces & ~F::kPosZ);
     if (!far) {
-        b.boxAt({0, 0.6f, 2.156f}, {0.7f, 0.12f, 0.03f});
-        b.material(Material::of(0xE8E8E0)).boxAt({0, 0.6f, -2.16f}, {0.5f, 0.12f, 0.02f});
+        b.boxAt({0, 0.6f, 2.156f}, {0.7f, 0.12f, 0.03f}, kFrontPart);
+        b.material(Material::of(0xE8E8E0)).boxAt({0, 0.6f, -2.16f}, {0.5f, 0.12f, 0.02f}, kRearPart);
         b.material(body);
         mirrored(b, {0.86f, 1.0f, 0.55f}, {0.12f, 0.08f, 0.14f});
     }
@@ -532,10 +537,12 @@ Mesh helicopter(const std::string& name, bool far) {
     b.material(glass()).at({0, 1.85f, 1.25f}).ellipsoid({1.0f, 0.8f, 1.35f}, seg - 2, rings - 2).identity();
     b.material(white).boxAt({0, 2.6f, -0.4f}, {1.0f, 0.5f, 1.9f});
     b.material(dark);
-    mirrored(b, {0.51f, 2.6f, -0.9f}, {0.02f, 0.3f, 0.6f});
-    b.material(dark).at({0, 2.92f, 0.3f}).cylinder(0.12f, 0.2f, 8).identity();
+    mirrored(b, {0.51f, 2.6f, -0.9f}, {0.02f, 0.3f, 0.6f}, kOutX);
+    // The mast stands on the engine cover, the boom comes out of the cabin (its thin end is
+    // the only cap that shows); struts end in the skids and the belly.
+    b.material(dark).at({0, 2.92f, 0.3f}).cylinder(0.12f, 0.2f, 8, MeshBuilder::kTopCap).identity();
     // Tail boom, fins, stabiliser.
-    b.material(white).at({0, 2.0f, -3.9f}, {-90, 0, 0}).frustum(0.42f, 0.18f, 4.6f, 12).identity();
+    b.material(white).at({0, 2.0f, -3.9f}, {-90, 0, 0}).frustum(0.42f, 0.18f, 4.6f, 12, MeshBuilder::kTopCap).identity();
     b.material(red).at({0, 2.0f, -4.6f}, {-90, 0, 0}).frustum(0.33f, 0.27f, 1.2f, 12, MeshBuilder::kNoCaps).identity();
     b.material(red).at({0, 2.45f, -6.2f}, {-18, 0, 0}).box({0.1f, 1.3f, 0.7f}).identity();
     b.material(white).boxAt({0, 2.0f, -5.5f}, {1.7f, 0.06f, 0.45f});
@@ -546,15 +553,18 @@ Mesh helicopter(const std::string& name, bool far) {
     b.material(dark);
     for (float x : {-1.05f, 1.05f}) {
         b.at({x, 0.07f, 0.15f}, {90, 0, 0}).cylinder(0.07f, 3.8f, 8).identity();
-        b.at({x, 0.14f, 2.07f}, {60, 0, 0}).cylinder(0.07f, 0.3f, 8).identity();
-        for (float z : {-0.9f, 1.1f}) b.at({x * 0.85f, 0.5f, z}, {0, 0, x > 0 ? 20.0f : -20.0f}).cylinder(0.05f, 0.85f, 6).identity();
+        b.at({x, 0.14f, 2.07f}, {60, 0, 0}).cylinder(0.07f, 0.3f, 8, MeshBuilder::kTopCap).identity();
+        for (float z : {-0.9f, 1.1f})
+            b.at({x * 0.85f, 0.5f, z}, {0, 0, x > 0 ? 20.0f : -20.0f}).cylinder(0.05f, 0.85f, 6, MeshBuilder::kNoCaps).identity();
     }
     // Lights: navigation red left, green right, a flashing beacon under the belly, a searchlight.
+    // They glow (no shading shows their facets), so a few rings make the ball.
+    const int ls = far ? 6 : 8, lr = far ? 2 : 4;
     b.material(lamp(0xFF2020)).boxAt({-1.2f, 1.55f, 0.2f}, {0.08f, 0.1f, 0.14f});
     b.material(lamp(0x20FF40)).boxAt({1.2f, 1.55f, 0.2f}, {0.08f, 0.1f, 0.14f});
-    b.material(siren(kSirenRed, 1)).at({0, 0.66f, -0.6f}).sphere(0.1f, 8, 5).identity();
-    b.material(siren(kSirenRed, 2)).at({0, 3.08f, -6.5f}).sphere(0.09f, 8, 5).identity();
-    b.material(lamp(kHeadlight)).at({0.45f, 0.85f, 1.6f}).sphere(0.12f, 8, 5).identity();
+    b.material(siren(kSirenRed, 1)).at({0, 0.66f, -0.6f}).sphere(0.1f, ls, lr).identity();
+    b.material(siren(kSirenRed, 2)).at({0, 3.08f, -6.5f}).sphere(0.09f, ls, lr).identity();
+    b.material(lamp(kHeadlight)).at({0.45f, 0.85f, 1.6f}).sphere(0.12f, ls, lr).identity();
     // Rescue cross on both doors.
     b.material(Material::of(0xCC2222));
     for (float x : {1.13f, -1.13f}) {
