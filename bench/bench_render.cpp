@@ -134,7 +134,7 @@ double threadCpuSeconds() {
 
 // The CPU times of the frame's parts, summed over a benchmark's timed frames.
 struct FrameParts {
-    double gather = 0, shadow = 0, world = 0, ui = 0;
+    double gather = 0, shadow = 0, world = 0, ui = 0, occlusion = 0;
     long frames = 0;
 };
 
@@ -146,6 +146,7 @@ void drawFrame(FrameParts& parts) {
     parts.shadow += s.shadowMilliseconds;
     parts.world += s.worldMilliseconds;
     parts.ui += s.uiMilliseconds;
+    parts.occlusion += s.occlusionMilliseconds;
     ++parts.frames;
 }
 
@@ -155,6 +156,7 @@ void setCounters(benchmark::State& state, const FrameParts& parts) {
     state.counters["draws"] = s.drawCalls;
     state.counters["shadowDraws"] = s.shadowDrawCalls;
     state.counters["objects"] = static_cast<double>(s.instances);
+    state.counters["occluded"] = static_cast<double>(s.occluded);
     state.counters["ktris"] = static_cast<double>(s.triangles) / 1000.0;
     state.counters["kverts"] = static_cast<double>(s.vertices) / 1000.0;
     state.counters["uiTris"] = static_cast<double>(s.uiTriangles);
@@ -164,6 +166,7 @@ void setCounters(benchmark::State& state, const FrameParts& parts) {
     state.counters["shadowMs"] = parts.shadow / n;
     state.counters["worldMs"] = parts.world / n;
     state.counters["uiMs"] = parts.ui / n;
+    state.counters["occlusionMs"] = parts.occlusion / n;
     // Peak resident memory of the process so far: the scene, its meshes and the GL driver's.
     struct rusage usage {};
     getrusage(RUSAGE_SELF, &usage);

@@ -6,6 +6,7 @@
 #include "platform/core/world.h"
 #include "platform/render/mesh_library.h"
 #include "platform/render/mesh_renderer.h"
+#include "platform/render/occlusion.h"
 
 namespace ll {
 
@@ -150,6 +151,30 @@ void RenderQueue::gather() {
     }
 }
 
+void RenderQueue::buildOcclusion(OcclusionBuffer& occlusion, const glm::mat4& viewProj, const Vec3& eye, float maxDistance) const {
+    occlusion.begin(viewProj, eye);
+    const Frustum frustum = Frustum::fromMatrix(viewProj);
+    // Which models have a solid body, by mesh id (looked up once each).
+    static std::vector<const Bounds*> bodies;
+    static std::vector<bool> known;
+    for (const RenderItem& it : items_) {
+        if (it.meshId >= static_cast<int>(known.size())) {
+            known.resize(it.meshId + 1, false);
+            bodies.resize(it.meshId + 1, nullptr);
+        }
+        if (!known[it.meshId]) {
+            known[it.meshId] = true;
+            bodies[it.meshId] = occluderBodyOf(it.mesh->name);
+        }
+        const Bounds* body = bodies[it.meshId];
+        if (!body) continue;
+        const Vec3 d = it.center - eye;
+        const float reach = maxDistance + it.radius;
+        if (glm::dot(d, d) > reach * reach || !frustum.intersectsSphere(it.center, it.radius)) continue;
+        occlusion.addOccluder(*body, it.instance);
+    }
+}
+
 CullStats RenderQueue::cull(const Frustum& frustum, const CullParams& p) {
     CullStats s;
     batches_.clear();
@@ -168,6 +193,10 @@ CullStats RenderQueue::cull(const Frustum& frustum, const CullParams& p) {
         const float dist2 = glm::dot(d, d);
         if (dist2 > reach * reach) continue;
         if (!frustum.intersectsSphere(it.center, it.radius)) continue;
+        if (p.occlusion && p.occlusion->hides(it.mesh->bounds, it.instance)) {
+            ++s.occluded;
+            continue;
+        }
         if (p.receivers) {
             // The shadow runs from the caster along the light until it is below the floor.
             const float down = -p.shadowDirection.y;

@@ -11,6 +11,7 @@ namespace ll {
 
 class Mesh;
 class MeshRenderer;
+class OcclusionBuffer;
 
 // The material switches of an instance in one float, as the vertex shader takes them apart:
 // the emission (0 to 1) plus twice the sum of flashing (1), receives shadows (2) and water
@@ -74,6 +75,8 @@ struct CullParams {
     Vec3 shadowDirection{0.0f, -1.0f, 0.0f};
     float shadowFloor = -30.0f;
     float shadowReach = 250.0f;   // the longest shadow followed, for a light near the horizon
+    // When set, what it shows hidden behind buildings is left out (perspective views only).
+    const OcclusionBuffer* occlusion = nullptr;
 };
 
 struct DrawBatch {
@@ -90,6 +93,7 @@ struct CullStats {
     size_t triangles = 0;
     size_t vertices = 0;
     uint64_t key = 0;   // a hash of which items were kept, in which version
+    size_t occluded = 0;   // in the view, left out behind buildings
 };
 
 class RenderQueue {
@@ -104,6 +108,9 @@ public:
     // Fills batches and instances with the items inside the frustum and within reach of the
     // eye (a sphere counts when any part of it is), grouped by draw id in increasing order.
     CullStats cull(const Frustum& frustum, const CullParams& params);
+    // Draws the solid bodies of the buildings within `maxDistance` of the eye and inside the
+    // frustum of `viewProj` into `occlusion`, for the cull of that view.
+    void buildOcclusion(OcclusionBuffer& occlusion, const glm::mat4& viewProj, const Vec3& eye, float maxDistance) const;
     // The same with only a distance limit.
     CullStats cull(const Frustum& frustum, const Vec3& eye, float maxDistance, bool shadowCasters) {
         CullParams p;

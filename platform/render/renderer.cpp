@@ -17,6 +17,7 @@
 #include "platform/render/gl_util.h"
 #include "platform/render/light.h"
 #include "platform/render/mesh_library.h"
+#include "platform/render/occlusion.h"
 #include "platform/render/render_settings.h"
 #include "platform/render/ui_renderer.h"
 #include "platform/time/time.h"
@@ -97,6 +98,7 @@ struct State {
     int64_t frameNumber = 0;
 
     RenderQueue queue;
+    OcclusionBuffer occlusion;   // the main view's, rebuilt every frame
     FrameStats stats;
     int lastWidth = 0, lastHeight = 0;
 };
@@ -287,6 +289,8 @@ bool ensureSceneTarget(int w, int h) {
     return true;
 }
 
+// Buildings further than this (metres) are not drawn into the occlusion picture.
+constexpr float kOccluderReach = 250.0f;
 // Small things cast no shadow once they are this many times their radius from the camera.
 constexpr float kShadowSizeFactor = 40.0f;
 // Partial-viewport cameras (the minimap) redraw every this many frames and show their last
@@ -430,10 +434,18 @@ void drawWorld(const View& view, const Environment& env, bool shadows, const glm
     cp.maxDistance = view.drawDistance;
     cp.sizeFactor = view.sizeFactor;
     cp.lodFactor = view.lodFactor;
+    if (mainView && !view.orthographic) {
+        // Buildings hide what stands behind them; those far off hide little and cost as much.
+        const double to = threadMs();
+        s.queue.buildOcclusion(s.occlusion, view.viewProj, view.eye, std::min(view.drawDistance, kOccluderReach));
+        cp.occlusion = &s.occlusion;
+        s.stats.occlusionMilliseconds = threadMs() - to;
+    }
     const CullStats cs = s.queue.cull(Frustum::fromMatrix(view.viewProj), cp);
     if (mainView) {
         s.stats.instances = cs.visible;
         s.stats.triangles = cs.triangles;
+        s.stats.occluded = cs.occluded;
     }
     s.stats.vertices += cs.vertices;
     glEnable(GL_DEPTH_TEST);

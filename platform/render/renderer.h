@@ -21,6 +21,7 @@ struct FrameStats {
     int shadowDrawCalls = 0;
     int staticShadowRedraws = 0;  // 1 when the kept shadows of still casters were redrawn
     size_t instances = 0;       // mesh renderers drawn in the main view
+    size_t occluded = 0;        // in the main view's frustum, left out behind buildings
     size_t triangles = 0;       // world triangles of the main view
     size_t vertices = 0;        // world vertices of every view and the shadow map
     size_t uiTriangles = 0;
@@ -30,6 +31,7 @@ struct FrameStats {
     // threads and any waiting not), and its parts.
     double cpuMilliseconds = 0;
     double gatherMilliseconds = 0, shadowMilliseconds = 0, worldMilliseconds = 0, uiMilliseconds = 0;
+    double occlusionMilliseconds = 0;   // building the main view's occlusion picture (part of the world's)
 };
 
 class Renderer {
