@@ -464,7 +464,7 @@ def cliff_objects():
     for i, (east, hh) in enumerate(CLIFF_BLOCKS):
         w = east - west
         cliff.append(rock("Block%d" % i, ((west + east) / 2, hh / 2, (z0 + z1) / 2), (w, hh, z1 - z0),
-                          ROCK_TONES[i % 3 * 2]))
+                          ROCK_TONES[(i * 2 + 1) % len(ROCK_TONES)]))
         top.append(obj("Turf%d" % i, [mesh("box", HILL, shadows=False)], pos=((west + east) / 2, hh + 0.05, (z0 + z1) / 2),
                        scale=(w - 1, 0.1, z1 - z0 - 1)))
         west = east
@@ -482,7 +482,7 @@ def cliff_objects():
         k += 1
     for i, (a, b, c, d, hh) in enumerate(CLIFF_CRAGS):
         cliff.append(rock("Crag%d" % i, ((a + b) / 2, hh / 2, (c + d) / 2), (b - a, hh, d - c),
-                          ROCK_TONES[(i * 2 + 1) % len(ROCK_TONES)], rng.uniform(-8, 8)))
+                          ROCK_TONES[(i * 2) % len(ROCK_TONES)], rng.uniform(-8, 8)))
     for i in range(12):
         top.append(obj("Boulder%d" % i, [mesh("rock", ROCK_TONES[i % len(ROCK_TONES)])],
                        pos=(x0 + 14 + i * 24 + (i % 3) * 3, 0, z0 - 3 - (i % 2)), scale=(6 + i % 3, 5 + i % 4, 5)))
