@@ -9,6 +9,10 @@
 // the command line gives none). A frame benchmark still draws at least kMinFrames frames for its
 // mean, however short the time asked for: it gets at least the time that many frames take, as
 // measured on the street at the highest quality before the runs.
+//
+// For finding what costs: LL_BENCH_BREAKDOWN=1 prints each view of the level-1 frames by mesh
+// (vertices, triangles, objects); LL_BENCH_HIDE=/Canvas/PlayHud/Minimap (any object's path)
+// switches that object off for those frames, to see its share.
 #include <benchmark/benchmark.h>
 
 #include <SDL.h>
@@ -304,7 +308,8 @@ void BM_GameplayFrame(benchmark::State& state) {
         playing = true;
     }
     Quality::setLevel(static_cast<int>(state.range(0)));
-    if (const char* hide = std::getenv("LL_BENCH_HIDE")) World::instance().findPath(hide).setActive(false);
+    if (const char* hide = std::getenv("LL_BENCH_HIDE"))
+        if (SceneObject o = World::instance().findPath(hide)) o.setActive(false);
     for (int i = 0; i < 5; ++i) Renderer::drawFrame(1280, 720);
     glFinish();
     // The frame's CPU time in its parts: the game's frame, the drawing and the swap.
