@@ -229,7 +229,7 @@ Mesh building(const std::string& name, int style, bool far) {
         break;
     }
     case 3: {   // shop, 12 x 5 x 10
-        const unsigned edges = far ? F::kPosZ : F::kAllFaces & ~F::kNegZ;
+        const unsigned edges = far ? F::kPosZ | F::kPosX | F::kNegX : F::kAllFaces & ~F::kNegZ;
         b.material(Material::of(0xE6DCC8, 1.0f)).boxAt({0, 2.5f, 0}, {12, 5, 10}, F::kSides);
         b.material(Material::of(0x5A7890).shiny(0.9f)).boxAt({-1.2f, 1.6f, 5.03f}, {8.4f, 2.4f, 0.06f}, edges);
         b.material(Material::of(0x3A4A58).shiny(0.6f)).boxAt({4.4f, 1.2f, 5.03f}, {1.6f, 2.4f, 0.06f}, edges);
@@ -259,7 +259,7 @@ Mesh building(const std::string& name, int style, bool far) {
             b.quadFace(c + Vec3(-6, 0, 0) + down * 0.7f, c + Vec3(-6, 0, 0) - down * 0.7f, c + Vec3(6, 0, 0) - down * 0.7f,
                        c + Vec3(6, 0, 0) + down * 0.7f);
         }
-        b.material(Material::of(0x1F5F9E)).boxAt({0, 4.3f, 5.08f}, {10, 0.9f, 0.16f}, far ? F::kPosZ : F::kAllFaces & ~F::kNegZ);
+        b.material(Material::of(0x1F5F9E)).boxAt({0, 4.3f, 5.08f}, {10, 0.9f, 0.16f}, F::kAllFaces & ~F::kNegZ);
         b.material(Material::of(0xF4F0E8).glowing(0.3f)).boxAt({0, 4.3f, 5.17f}, {7, 0.35f, 0.02f}, F::kPosZ);
         b.material(Material::of(0xB4AC9C)).boxAt({0, 5.15f, 0}, {12.3f, 0.3f, 10.3f});
         for (const Face& f : sides(12, 10))
@@ -275,17 +275,12 @@ Mesh building(const std::string& name, int style, bool far) {
             windowGrid(b, f.normal * (f.halfDepth + 0.01f), f.normal, f.width, 2.2f, 3.0f, 6, 3, {1.2f, 1.6f}, pane, far);
         }
         b.material(Material::of(0x7A3A2C)).boxAt({0, 19.2f, 0}, {10.4f, 0.4f, 10.4f});
-        // The water tank on its legs; from afar the legs are thinner than a pixel. The cone
-        // sits on the tank's top.
-        if (!far) {
-            b.material(Material::of(0x6E5A48));
-            for (float x : {-0.7f, 0.7f})
-                for (float z : {-0.7f, 0.7f}) b.boxAt({x + 2.5f, 20.1f, z - 2.5f}, {0.12f, 1.4f, 0.12f}, F::kSides);
-        }
-        b.material(Material::of(0x8A6A4A)).at({2.5f, 21.6f, -2.5f}).cylinder(1.0f, 1.8f, far ? 6 : 12, far ? MeshBuilder::kNoCaps : MeshBuilder::kBottomCap).identity();
-        b.material(Material::of(0x5A4030)).at({2.5f, 22.75f, -2.5f});
-        if (far) b.frustum(1.1f, 0.0f, 0.5f, 6, MeshBuilder::kNoCaps);
-        else b.cone(1.1f, 0.5f, 12);
+        // The water tank on its legs (from afar with fewer facets), the cone on the tank's top.
+        b.material(Material::of(0x6E5A48));
+        for (float x : {-0.7f, 0.7f})
+            for (float z : {-0.7f, 0.7f}) b.boxAt({x + 2.5f, 20.1f, z - 2.5f}, {0.12f, 1.4f, 0.12f}, F::kSides);
+        b.material(Material::of(0x8A6A4A)).at({2.5f, 21.6f, -2.5f}).cylinder(1.0f, 1.8f, far ? 8 : 12, MeshBuilder::kBottomCap).identity();
+        b.material(Material::of(0x5A4030)).at({2.5f, 22.75f, -2.5f}).cone(1.1f, 0.5f, far ? 8 : 12);
         b.identity();
         break;
     }
@@ -439,7 +434,8 @@ Mesh road(const std::string& name, int style, bool far) {
         // the posts stand on the kerbs and end in the top rail, and the rails run on into the
         // next deck's. The coarse version (also every shadow of the bridge) keeps the deck,
         // the kerbs, the rails and the posts, each with the faces a view can show.
-        // Far away the ends (where one deck meets the next) go, and a post is a three-sided prism.
+        // Far away the ends (where one deck meets the next) go, and the middle rail's top and
+        // underside.
         const unsigned ends = far ? 0u : F::kPosZ | F::kNegZ;
         b.material(Material::of(0xA2A29C)).boxAt({0, -0.3f, 0}, {10, 0.6f, 10}, F::kPosX | F::kNegX | F::kNegY | ends);
         roadSurface(b, 8, 10, true, true, far);
@@ -447,10 +443,7 @@ Mesh road(const std::string& name, int style, bool far) {
         for (float x : {4.5f, -4.5f}) b.boxAt({x, 0.1f, 0}, {1.0f, 0.2f, 10}, F::kPosX | F::kNegX | F::kPosY | ends);
         b.material(Material::of(0x5E6E80).shiny(0.5f));
         for (float z : {-3.75f, -1.25f, 1.25f, 3.75f})
-            for (float x : {4.8f, -4.8f}) {
-                if (far) b.at({x, 0.7f, z}).cylinder(0.06f, 1.0f, 3, MeshBuilder::kNoCaps).identity();
-                else b.boxAt({x, 0.7f, z}, {0.12f, 1.0f, 0.12f}, F::kSides);
-            }
+            for (float x : {4.8f, -4.8f}) b.boxAt({x, 0.7f, z}, {0.12f, 1.0f, 0.12f}, F::kSides);
         const unsigned rail = F::kPosX | F::kNegX | F::kPosY | F::kNegY;
         for (float x : {4.8f, -4.8f}) b.boxAt({x, 1.2f, 0}, {0.1f, 0.1f, 10}, rail);
         for (float x : {4.8f, -4.8f}) b.boxAt({x, 0.75f, 0}, {0.06f, 0.06f, 10}, far ? F::kPosX | F::kNegX : rail);
