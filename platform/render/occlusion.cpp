@@ -83,25 +83,28 @@ void OcclusionBuffer::fill(const Vec4& a, const Vec4& b, const Vec4& c, const Ve
     const float px = ((ib - ia) * (c.y - a.y) - (ic - ia) * (b.y - a.y)) / det;
     const float py = ((ic - ia) * (b.x - a.x) - (ib - ia) * (c.x - a.x)) / det;
     const float p0 = ia - px * a.x - py * a.y;
+    // The least value of a linear function over a cell is its value at the cell's centre less
+    // half its change across the cell: folded into the constants, each test is one addition per
+    // cell along a row.
+    for (Edge& g : e) g.C += 0.5f * (g.A + g.B) - 0.5f * (std::fabs(g.A) + std::fabs(g.B));
+    const float q0 = p0 + 0.5f * (px + py) - 0.5f * (std::fabs(px) + std::fabs(py));
     const float minX = std::min({a.x, b.x, c.x, d.x}), maxX = std::max({a.x, b.x, c.x, d.x});
     const float minY = std::min({a.y, b.y, c.y, d.y}), maxY = std::max({a.y, b.y, c.y, d.y});
     const int x0 = std::max(0, static_cast<int>(std::floor(minX))), x1 = std::min(kWidth - 1, static_cast<int>(std::ceil(maxX)));
     const int y0 = std::max(0, static_cast<int>(std::floor(minY))), y1 = std::min(kHeight - 1, static_cast<int>(std::ceil(maxY)));
     for (int y = y0; y <= y1; ++y) {
-        const float fy0 = static_cast<float>(y), fy1 = fy0 + 1.0f;
+        const float fy = static_cast<float>(y), fx = static_cast<float>(x0);
+        float e0 = e[0].A * fx + e[0].B * fy + e[0].C, e1 = e[1].A * fx + e[1].B * fy + e[1].C;
+        float e2 = e[2].A * fx + e[2].B * fy + e[2].C, e3 = e[3].A * fx + e[3].B * fy + e[3].C;
+        float invW = px * fx + py * fy + q0;
+        float* row = &depth_[static_cast<size_t>(y) * kWidth];
         for (int x = x0; x <= x1; ++x) {
-            const float fx0 = static_cast<float>(x), fx1 = fx0 + 1.0f;
-            bool inside = true;
-            for (const Edge& g : e)
-                if (g.C + std::min(g.A * fx0, g.A * fx1) + std::min(g.B * fy0, g.B * fy1) < 0.0f) {
-                    inside = false;
-                    break;
-                }
-            if (!inside) continue;
-            const float invW = p0 + std::min(px * fx0, px * fx1) + std::min(py * fy0, py * fy1);
-            if (invW <= 0.0f) continue;
-            float& depth = depth_[static_cast<size_t>(y) * kWidth + x];
-            depth = std::min(depth, 1.0f / invW);
+            if (e0 >= 0.0f && e1 >= 0.0f && e2 >= 0.0f && e3 >= 0.0f && invW > 0.0f) row[x] = std::min(row[x], 1.0f / invW);
+            e0 += e[0].A;
+            e1 += e[1].A;
+            e2 += e[2].A;
+            e3 += e[3].A;
+            invW += px;
         }
     }
 }
