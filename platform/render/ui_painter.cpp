@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 
 #include "platform/render/font.h"
@@ -169,10 +170,12 @@ void UiPainter::trimHidden() {
 
 namespace {
 
+// Place, texture place and colour tell corners apart well enough; equal corners are then found
+// by comparing the whole corner.
 uint64_t cornerHash(const UiVertex& v) {
-    static_assert(sizeof(UiVertex) % sizeof(uint32_t) == 0);
-    uint32_t words[sizeof(UiVertex) / sizeof(uint32_t)];
-    std::memcpy(words, &v, sizeof v);
+    static_assert(offsetof(UiVertex, x) == 0 && offsetof(UiVertex, color) == 4 * sizeof(float));
+    uint32_t words[5];   // x, y, u, v, colour: the first 20 bytes
+    std::memcpy(words, &v, sizeof words);
     uint64_t h = 0x9E3779B97F4A7C15ull;
     for (uint32_t w : words) h = (h ^ w) * 0xFF51AFD7ED558CCDull;
     return h ^ (h >> 29);
