@@ -171,6 +171,7 @@ uniform vec3 uAmbientSky;
 uniform vec3 uAmbientGround;
 uniform vec3 uFogColor;
 uniform vec3 uSkyHorizon;
+uniform vec3 uSkyTop;
 uniform vec3 uFog;           // start, end, on
 uniform float uTime;
 #ifdef SHADOWS
@@ -247,7 +248,12 @@ void main() {
     vec3 color = mix(lit, base, glow);
     float dist = length(uEye - world);
     float f = clamp((dist - uFog.x) / max(uFog.y - uFog.x, 0.001), 0.0, 1.0) * uFog.z;
-    color = mix(color, uFogColor, f * f * (3.0 - 2.0 * f));
+    // Above the horizon the haze takes the sky's colour behind the point (as the sky grades
+    // from the horizon up), so that far towers and cliffs fade into the sky instead of standing
+    // pale against it.
+    float up = (world.y - uEye.y) / max(dist, 0.001);
+    vec3 haze = up > 0.0 ? mix(uFogColor, uSkyTop, pow(clamp(up, 0.0, 1.0), 0.55)) : uFogColor;
+    color = mix(color, haze, f * f * (3.0 - 2.0 * f));
     fragColor = vec4(color, 1.0);
 }
 )";

@@ -35,7 +35,7 @@ struct GpuMesh {
 struct WorldProgram {
     GLuint id = 0;
     GLint uViewProj = -1, uShadowMatrix = -1, uTime = -1, uEye = -1, uSunDir = -1, uSunColor = -1;
-    GLint uAmbientSky = -1, uAmbientGround = -1, uFogColor = -1, uSkyHorizon = -1, uFog = -1;
+    GLint uAmbientSky = -1, uAmbientGround = -1, uFogColor = -1, uSkyHorizon = -1, uSkyTop = -1, uFog = -1;
     GLint uShadowMap = -1, uStillShadowMap = -1, uShadowTexel = -1, uShadowStrength = -1;
 };
 
@@ -473,6 +473,7 @@ void drawWorld(const View& view, const Environment& env, bool shadows, const glm
         glUniform3fv(p.uAmbientGround, 1, &env.ambientGround[0]);
         glUniform3fv(p.uFogColor, 1, &env.fogColor[0]);
         glUniform3fv(p.uSkyHorizon, 1, &env.skyHorizon[0]);
+        glUniform3fv(p.uSkyTop, 1, &env.skyTop[0]);
         glUniform3f(p.uFog, fogStart, fogEnd, fogOn ? 1.0f : 0.0f);
         if (shadows) {
             glUniform1i(p.uShadowMap, 1);
@@ -513,6 +514,7 @@ bool buildWorldProgram(WorldProgram& p, bool shadows, bool flatFaces, std::strin
     p.uAmbientGround = u("uAmbientGround");
     p.uFogColor = u("uFogColor");
     p.uSkyHorizon = u("uSkyHorizon");
+    p.uSkyTop = u("uSkyTop");
     p.uFog = u("uFog");
     p.uShadowMap = u("uShadowMap");
     p.uStillShadowMap = u("uStillShadowMap");
