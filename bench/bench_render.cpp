@@ -43,6 +43,7 @@
 #include "platform/render/mesh_library.h"
 #include "platform/render/mesh.h"
 #include "platform/render/mesh_renderer.h"
+#include "platform/render/occlusion.h"
 #include "platform/render/render_settings.h"
 #include "platform/render/quality.h"
 #include "platform/render/render_queue.h"
@@ -260,7 +261,14 @@ void printBreakdown(int quality) {
         cp.sizeFactor = cam->orthographic ? 0.0f : p.sizeFactor;
         cp.lodFactor = cam->orthographic ? 1.0f : p.lodFactor;
         const float aspect = 1280.0f / 720.0f * cam->viewport.z / std::max(cam->viewport.w, 1e-3f);
-        const CullStats st = q.cull(Frustum::fromMatrix(cam->projectionMatrix(aspect) * cam->viewMatrix()), cp);
+        const glm::mat4 viewProj = cam->projectionMatrix(aspect) * cam->viewMatrix();
+        // Full-screen perspective views leave out what the buildings hide, as the renderer does.
+        OcclusionBuffer occlusion;
+        if (!cam->orthographic && cam->isFullScreen()) {
+            q.buildOcclusion(occlusion, viewProj, cp.eye, std::min(cp.maxDistance, 250.0f));
+            cp.occlusion = &occlusion;
+        }
+        const CullStats st = q.cull(Frustum::fromMatrix(viewProj), cp);
         // Vertices first: the software rasteriser's cost follows the vertices it shades.
         std::vector<std::tuple<size_t, size_t, std::string>> rows;
         const int names = static_cast<int>(MeshLibrary::names().size());
@@ -268,8 +276,8 @@ void printBreakdown(int quality) {
             rows.emplace_back(b.count * b.mesh->vertices.size(), b.count * b.mesh->triangleCount(),
                               b.mesh->name + (b.meshId >= names ? " (far)" : "") + " x" + std::to_string(b.count));
         std::sort(rows.rbegin(), rows.rend());
-        std::printf("camera %s: %zu vertices, %zu triangles, %zu objects\n", cam->object().path().c_str(), st.vertices,
-                    st.triangles, st.visible);
+        std::printf("camera %s: %zu vertices, %zu triangles, %zu objects (%zu hidden behind buildings)\n",
+                    cam->object().path().c_str(), st.vertices, st.triangles, st.visible, st.occluded);
         for (const auto& [verts, tris, what] : rows) std::printf("%7zu vertices %7zu triangles  %s\n", verts, tris, what.c_str());
     }
 }
