@@ -13,21 +13,17 @@
 #include <chrono>
 #include <cstdlib>
 #include <string>
-#include <unistd.h>
 
+#include "bench/level_play.h"
 #include "game/game_types.h"
 #include "game/level/Autopilot.h"
 #include "game/level/PlayerPositionManager.h"
-#include "platform/ads/sandbox.h"
-#include "platform/audio/audio.h"
 #include "platform/core/scene_manager.h"
 #include "platform/core/world.h"
 #include "platform/host/log.h"
 #include "platform/platform_types.h"
-#include "platform/store/progress_store.h"
 #include "platform/time/frame_loop.h"
 #include "platform/traffic/traffic_spawner.h"
-#include "platform/ui/button.h"
 #include "platform/ui/ui_events.h"
 
 namespace {
@@ -53,15 +49,11 @@ bool setUp(std::string& error) {
         error = why;
         return false;
     }
-    char dir[] = "/tmp/lifeline-bench-XXXXXX";
-    if (!mkdtemp(dir)) {
-        error = why = "no temporary folder for the progress store";
+    if (!bench::prepareLevelPlay("lifeline-bench", why)) {
+        error = why;
         return false;
     }
-    ProgressStore::instance().open(std::string(dir) + "/progress.db");
     ui::initUi();
-    Audio::init(true);
-    ads::Sandbox::instance().setHeadless(true);
     ok = true;
     return true;
 }
@@ -80,18 +72,7 @@ bool startLevel(int level, double& loadMs, double& afterLoadMs, std::string& err
     FrameLoop::frame(kFrame);
     SceneManager::processEndOfFrame();
     afterLoadMs = msSince(t1);
-    SceneObject start;
-    if (const TypeInfo* t = TypeRegistry::instance().get<Button>())
-        for (Component* c : World::instance().findComponents(*t, false))
-            for (const ButtonBinding& b : static_cast<Button*>(c)->onClick)
-                if (b.method == "readForGame") start = c->object();
-    if (!start) {
-        error = "no button starts the level";
-        return false;
-    }
-    ui::tap(start);
-    World::instance().createObject("Autopilot").addComponent<Autopilot>();
-    return true;
+    return bench::startWithAutopilot(error);
 }
 
 void BM_GameplayLevel(benchmark::State& state) {

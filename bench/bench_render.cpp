@@ -28,13 +28,11 @@
 #include <ctime>
 #include <string>
 #include <tuple>
-#include <unistd.h>
 #include <vector>
 
+#include "bench/level_play.h"
 #include "game/level/Autopilot.h"
 #include "game/level/PlayerPositionManager.h"
-#include "platform/ads/sandbox.h"
-#include "platform/audio/audio.h"
 #include "platform/core/scene_manager.h"
 #include "platform/core/world.h"
 #include "game/game_types.h"
@@ -48,9 +46,7 @@
 #include "platform/render/quality.h"
 #include "platform/render/render_queue.h"
 #include "platform/render/renderer.h"
-#include "platform/store/progress_store.h"
 #include "platform/time/frame_loop.h"
-#include "platform/ui/button.h"
 #include "platform/ui/screen.h"
 #include "platform/ui/ui_events.h"
 
@@ -229,16 +225,10 @@ bool loadGameplay(std::string& error) {
         return ok;
     }
     tried = true;
-    // What a level reaches for as it plays: a progress store (in a folder of its own), the sound
-    // library without a device, the ad sandbox without a screen of its own.
-    char dir[] = "/tmp/lifeline-bench-render-XXXXXX";
-    if (!mkdtemp(dir)) {
-        error = why = "no temporary folder for the progress store";
+    if (!bench::prepareLevelPlay("lifeline-bench-render", why)) {
+        error = why;
         return false;
     }
-    ProgressStore::instance().open(std::string(dir) + "/progress.db");
-    Audio::init(true);
-    ads::Sandbox::instance().setHeadless(true);
     g_traffic.clear();
     PlayerPositionManager::currentLevel = 0;
     ok = SceneManager::loadSceneNow("Gameplay", why);
@@ -298,17 +288,10 @@ void BM_GameplayFrame(benchmark::State& state) {
         if (SceneObject canvas = World::instance().findPath("/Canvas")) canvas.setActive(true);
         FrameLoop::frame(1.0f / 60.0f);
         SceneManager::processEndOfFrame();
-        SceneObject start;
-        if (const TypeInfo* t = TypeRegistry::instance().get<Button>())
-            for (Component* c : World::instance().findComponents(*t, false))
-                for (const ButtonBinding& b : static_cast<Button*>(c)->onClick)
-                    if (b.method == "readForGame") start = c->object();
-        if (!start) {
-            state.SkipWithError("no button starts the level");
+        if (!bench::startWithAutopilot(error)) {
+            state.SkipWithError(error.c_str());
             return;
         }
-        ui::tap(start);
-        World::instance().createObject("Autopilot").addComponent<Autopilot>();
         for (int i = 0; i < 20 * 60; ++i) {
             FrameLoop::frame(1.0f / 60.0f);
             SceneManager::processEndOfFrame();

@@ -563,6 +563,14 @@ void Autopilot::fly(SceneObject vehicle, float) {
 // ---------------------------------------------------------------------------------------------
 // A whole level
 
+SceneObject levelStartButton() {
+    SceneObject start;
+    for (Button* b : live<Button>(false))
+        for (const ButtonBinding& binding : b->onClick)
+            if (binding.method == "readForGame") start = b->object();
+    return start;
+}
+
 int runAutoplay(int level) {
     PlayerPositionManager::currentLevel = level;
     std::string error;
@@ -574,10 +582,7 @@ int runAutoplay(int level) {
     const float frame = 1.0f / 60.0f;
     FrameLoop::frame(frame);
     // The objective panel's button starts play, as a finger would.
-    SceneObject start;
-    for (Button* b : live<Button>(false))
-        for (const ButtonBinding& binding : b->onClick)
-            if (binding.method == "readForGame") start = b->object();
+    const SceneObject start = levelStartButton();
     if (!start) {
         std::fprintf(stderr, "autoplay: the objective panel has no button that starts the level\n");
         return 2;

@@ -92,4 +92,8 @@ private:
 // could not be set up.
 int runAutoplay(int level);
 
+// The objective panel's button that starts play (its click calls the game manager's
+// readForGame), for tapping it as a finger would; empty when no such button is live.
+SceneObject levelStartButton();
+
 } // namespace ll
