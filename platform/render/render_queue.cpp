@@ -106,6 +106,17 @@ uint64_t poseKeyOf(const ObjectData* d) {
     return key;
 }
 
+// The box that holds either version of an item's model (a coarse version may reach a little
+// past the detailed one's box).
+Bounds boundsOfBoth(const RenderItem& it) {
+    Bounds b = it.mesh->bounds;
+    if (it.farMesh && it.farMesh != it.mesh) {
+        b.min = glm::min(b.min, it.farMesh->bounds.min);
+        b.max = glm::max(b.max, it.farMesh->bounds.max);
+    }
+    return b;
+}
+
 } // namespace
 
 void RenderQueue::gather() {
@@ -193,7 +204,7 @@ CullStats RenderQueue::cull(const Frustum& frustum, const CullParams& p) {
         const float dist2 = glm::dot(d, d);
         if (dist2 > reach * reach) continue;
         if (!frustum.intersectsSphere(it.center, it.radius)) continue;
-        if (p.occlusion && p.occlusion->hides(it.mesh->bounds, it.instance)) {
+        if (p.occlusion && p.occlusion->hides(boundsOfBoth(it), it.instance)) {
             ++s.occluded;
             continue;
         }
