@@ -4,6 +4,7 @@
 // which parts flash as warning lights), so one composed model draws in one call.
 #include <cstdint>
 #include <string>
+#include <optional>
 #include <vector>
 
 #include "platform/core/math.h"
@@ -62,6 +63,9 @@ public:
     Bounds bounds;
     bool water = false;   // gently animated surface with a moving sheen
     bool shadowless = false;   // flat on the ground or glowing (roads, water, markers): casts no shadow
+    // A box, in the mesh's own space, that the mesh's faces close all round (a building's walls
+    // under its roof): what the renderer takes as blocking the view. None for most meshes.
+    std::optional<Bounds> solidBody;
 
     size_t triangleCount() const { return indices.size() / 3; }
     void computeBounds();

@@ -4,7 +4,6 @@
 #include <array>
 #include <cmath>
 #include <limits>
-#include <string>
 
 namespace ll {
 
@@ -131,26 +130,6 @@ bool OcclusionBuffer::hides(const Bounds& box, const InstanceData& instance) con
         for (int x = x0; x <= x1; ++x)
             if (depth_[static_cast<size_t>(y) * kWidth + x] + kMargin >= nearest) return false;
     return true;
-}
-
-const Bounds* occluderBodyOf(std::string_view mesh) {
-    // The walls of the building models (their roofs, caps and signs sit on top or stand out),
-    // base on the ground, centred on the model's origin.
-    struct Body {
-        const char* name;
-        Bounds body;
-    };
-    static const Body bodies[] = {
-        {"building", {{-6.0f, 0.0f, -6.0f}, {6.0f, 15.0f, 6.0f}}},
-        {"building_brick", {{-5.0f, 0.0f, -5.0f}, {5.0f, 19.0f, 5.0f}}},
-        {"building_house", {{-4.0f, 0.0f, -4.0f}, {4.0f, 5.2f, 4.0f}}},
-        {"building_shop", {{-6.0f, 0.0f, -5.0f}, {6.0f, 5.0f, 5.0f}}},
-        {"building_tall", {{-6.8f, 0.0f, -6.8f}, {6.8f, 42.0f, 6.8f}}},
-        {"hospital", {{-15.0f, 0.0f, -10.0f}, {15.0f, 14.0f, 10.0f}}},
-    };
-    for (const Body& b : bodies)
-        if (mesh == b.name) return &b.body;
-    return nullptr;
 }
 
 } // namespace ll

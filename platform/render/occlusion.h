@@ -7,7 +7,6 @@
 // covers all of it, at the farthest depth that face has over the cell; a thing is hidden only when
 // every cell its box covers is blocked nearer than the nearest point of the box. Boxes that reach
 // behind the eye are never occluders and never hidden.
-#include <string_view>
 #include <vector>
 
 #include "platform/render/mesh.h"
@@ -22,7 +21,7 @@ public:
 
     // Starts a picture for a view from `eye`: nothing blocked.
     void begin(const glm::mat4& viewProj, const Vec3& eye);
-    // Adds the solid box `body` (in the instance's own space) of an occluder.
+    // Adds the solid box `body` (in the instance's own space) of an occluder: a mesh's solidBody.
     void addOccluder(const Bounds& body, const InstanceData& instance);
     // Whether the box `box` (in the instance's own space) is hidden behind what was added.
     bool hides(const Bounds& box, const InstanceData& instance) const;
@@ -39,9 +38,5 @@ private:
     std::vector<float> depth_;
     int occluders_ = 0;
 };
-
-// The solid body of a model that blocks the view (the walls of a building without its roof
-// details, awnings or signs), in the model's own space; null for models that block nothing.
-const Bounds* occluderBodyOf(std::string_view mesh);
 
 } // namespace ll

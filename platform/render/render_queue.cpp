@@ -165,24 +165,12 @@ void RenderQueue::gather() {
 void RenderQueue::buildOcclusion(OcclusionBuffer& occlusion, const glm::mat4& viewProj, const Vec3& eye, float maxDistance) const {
     occlusion.begin(viewProj, eye);
     const Frustum frustum = Frustum::fromMatrix(viewProj);
-    // Which models have a solid body, by mesh id (looked up once each).
-    static std::vector<const Bounds*> bodies;
-    static std::vector<bool> known;
     for (const RenderItem& it : items_) {
-        if (it.meshId >= static_cast<int>(known.size())) {
-            known.resize(it.meshId + 1, false);
-            bodies.resize(it.meshId + 1, nullptr);
-        }
-        if (!known[it.meshId]) {
-            known[it.meshId] = true;
-            bodies[it.meshId] = occluderBodyOf(it.mesh->name);
-        }
-        const Bounds* body = bodies[it.meshId];
-        if (!body) continue;
+        if (!it.mesh->solidBody) continue;
         const Vec3 d = it.center - eye;
         const float reach = maxDistance + it.radius;
         if (glm::dot(d, d) > reach * reach || !frustum.intersectsSphere(it.center, it.radius)) continue;
-        occlusion.addOccluder(*body, it.instance);
+        occlusion.addOccluder(*it.mesh->solidBody, it.instance);
     }
 }
 

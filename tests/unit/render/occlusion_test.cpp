@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <optional>
 
 #include "platform/platform_types.h"
 #include "platform/render/mesh_library.h"
@@ -100,8 +101,9 @@ float rayHit(const Vec3& o, const Vec3& d, const Vec3& a, const Vec3& b, const V
 TEST(Occlusion, TheClaimedBodiesAreClosedByTheModels) {
     int models = 0;
     for (const std::string& name : MeshLibrary::names()) {
-        const Bounds* body = occluderBodyOf(name);
-        if (!body) continue;
+        const std::optional<Bounds>& claimed = MeshLibrary::get(name)->solidBody;
+        if (!claimed) continue;
+        const Bounds* body = &*claimed;
         ++models;
         SCOPED_TRACE(name);
         for (const bool coarse : {false, true}) {
@@ -133,8 +135,8 @@ TEST(Occlusion, TheClaimedBodiesAreClosedByTheModels) {
         }
     }
     EXPECT_GE(models, 6);
-    EXPECT_EQ(occluderBodyOf("box"), nullptr);
-    EXPECT_EQ(occluderBodyOf("tree"), nullptr);
+    EXPECT_FALSE(MeshLibrary::get("box")->solidBody);
+    EXPECT_FALSE(MeshLibrary::get("tree")->solidBody);
 }
 
 class OcclusionCullTest : public WorldTest {
