@@ -203,6 +203,12 @@ float sunVisibility(vec3 world, vec3 n, vec3 l) {
 }
 #endif
 
+// The face's own normal, turned towards the viewer (`v` points at the eye).
+vec3 faceNormal(vec3 world, vec3 v) {
+    vec3 n = normalize(cross(dFdx(world), dFdy(world)));
+    return dot(n, v) < 0.0 ? -n : n;
+}
+
 void main() {
     vec3 world = vWorld.xyz;
     float glow = vWorld.w;
@@ -214,16 +220,10 @@ void main() {
     vec3 n;
 #ifdef FLAT_FACES
     float shine = clamp((vColor.w - flags) * 2.0, 0.0, 1.0);
-    n = normalize(cross(dFdx(world), dFdy(world)));
-    if (dot(n, v) < 0.0) n = -n;
+    n = faceNormal(world, v);
 #else
     float shine = vNormal.w;
-    if (dot(vNormal.xyz, vNormal.xyz) < 0.25) {
-        n = normalize(cross(dFdx(world), dFdy(world)));
-        if (dot(n, v) < 0.0) n = -n;
-    } else {
-        n = normalize(vNormal.xyz);
-    }
+    n = dot(vNormal.xyz, vNormal.xyz) < 0.25 ? faceNormal(world, v) : normalize(vNormal.xyz);
 #endif
     vec3 l = -uSunDir;
     vec3 base = vColor.rgb;
