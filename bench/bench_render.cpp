@@ -255,7 +255,7 @@ void printBreakdown(int quality) {
         // Full-screen perspective views leave out what the buildings hide, as the renderer does.
         OcclusionBuffer occlusion;
         if (!cam->orthographic && cam->isFullScreen()) {
-            q.buildOcclusion(occlusion, viewProj, cp.eye, std::min(cp.maxDistance, 250.0f));
+            q.buildOcclusion(occlusion, viewProj, cp.eye, std::min(cp.maxDistance, OcclusionBuffer::kReach));
             cp.occlusion = &occlusion;
         }
         const CullStats st = q.cull(Frustum::fromMatrix(viewProj), cp);

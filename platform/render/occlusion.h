@@ -18,6 +18,9 @@ class OcclusionBuffer {
 public:
     static constexpr int kWidth = 128;
     static constexpr int kHeight = 72;
+    // Buildings further than this (metres) are not drawn into a view's picture: they hide little
+    // and cost as much as near ones.
+    static constexpr float kReach = 250.0f;
 
     // Starts a picture for a view from `eye`: nothing blocked.
     void begin(const glm::mat4& viewProj, const Vec3& eye);

@@ -289,8 +289,6 @@ bool ensureSceneTarget(int w, int h) {
     return true;
 }
 
-// Buildings further than this (metres) are not drawn into the occlusion picture.
-constexpr float kOccluderReach = 250.0f;
 // Small things cast no shadow once they are this many times their radius from the camera.
 constexpr float kShadowSizeFactor = 40.0f;
 // Partial-viewport cameras (the minimap) redraw every this many frames and show their last
@@ -435,9 +433,9 @@ void drawWorld(const View& view, const Environment& env, bool shadows, const glm
     cp.sizeFactor = view.sizeFactor;
     cp.lodFactor = view.lodFactor;
     if (mainView && !view.orthographic) {
-        // Buildings hide what stands behind them; those far off hide little and cost as much.
+        // Buildings hide what stands behind them.
         const double to = threadMs();
-        s.queue.buildOcclusion(s.occlusion, view.viewProj, view.eye, std::min(view.drawDistance, kOccluderReach));
+        s.queue.buildOcclusion(s.occlusion, view.viewProj, view.eye, std::min(view.drawDistance, OcclusionBuffer::kReach));
         cp.occlusion = &s.occlusion;
         s.stats.occlusionMilliseconds = threadMs() - to;
     }
