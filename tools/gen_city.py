@@ -873,7 +873,8 @@ def rigs():
         rig["tag"] = "Player"
         rig["active"] = False
         # Water and people end the level.
-        rig["components"].append({"type": "PlayerCollisionDetector", "mGameManager": "/GameManager"})
+        rig["components"].append({"type": "PlayerCollisionDetector", "mGameManager": "/GameManager",
+                                  "failedMessage": "/Canvas/LevelFailedPanel/Box/Message"})
     # The route pointer of the checkpoint levels rides above the truck's cab.
     truck["children"].append(obj("ArrowAnchor", [], pos=(0, 5.2, 1.0)))
     # The ambulance's siren.

@@ -323,7 +323,10 @@ def helicopter_rig():
          "HelicopterSound": HELI, "ControlPanel": HELI_ASSET + "/KeyPanel", "HelicopterModel": HELI,
          "MainRotorController": HELI + "/MainRotor", "SubRotorController": HELI + "/TailRotor",
          "TurnForce": 3.0, "ForwardForce": 10.0, "ForwardTiltForce": 20.0, "TurnTiltForce": 30.0,
-         "EffectiveHeight": 100.0, "turnTiltForcePercent": 1.5, "turnForcePercent": 1.3},
+         "EffectiveHeight": 100.0, "turnTiltForcePercent": 1.5, "turnForcePercent": 1.3,
+         # An engine force of 15 hovers and Down stops a climb within 2 s; the air thins from 70 m
+         # so that full force holds the helicopter at 100 m, below the horizon's reach.
+         "gravity": 15.0, "verticalDrag": 0.7, "thinAirHeight": 70.0, "ceilingHeight": 100.0},
         {"type": "AudioSource", "clip": "helicopter", "loop": True, "playOnAwake": True, "volume": 0.7,
          "pitch": 0.0},
     ], [

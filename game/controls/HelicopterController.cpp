@@ -8,6 +8,7 @@
 #include "platform/audio/audio_source.h"
 #include "platform/host/host.h"
 #include "platform/input/axes.h"
+#include "platform/physics/physics.h"
 #include "platform/physics/rigid_body.h"
 #include "platform/time/time.h"
 
@@ -31,6 +32,10 @@ void HelicopterController::reflect(TypeBuilder<HelicopterController>& t) {
         .field("EffectiveHeight", &HelicopterController::EffectiveHeight)
         .field("turnTiltForcePercent", &HelicopterController::turnTiltForcePercent)
         .field("turnForcePercent", &HelicopterController::turnForcePercent)
+        .field("gravity", &HelicopterController::gravity)
+        .field("verticalDrag", &HelicopterController::verticalDrag)
+        .field("thinAirHeight", &HelicopterController::thinAirHeight)
+        .field("ceilingHeight", &HelicopterController::ceilingHeight)
         .field("flightHint", &HelicopterController::flightHint)
         .state("hMove", &HelicopterController::hMove)
         .state("hTilt", &HelicopterController::hTilt)
@@ -81,6 +86,7 @@ void HelicopterController::addLocalTorque(const Vec3& t) {
 }
 
 void HelicopterController::fixedUpdate() {
+    WeightProcess();
     LiftProcess();
     MoveProcess();
     TiltProcess();
@@ -92,6 +98,24 @@ void HelicopterController::fixedUpdate() {
     // its layer again.
     if (!IsOnGround) hasFlown_ = true;
     if (hasFlown_ && flightHint && flightHint.activeSelf()) flightHint.setActive(false);
+}
+
+float HelicopterController::gravityAt(float height) const {
+    float g = gravity > 0.0f ? gravity : -Physics::gravity().y;
+    if (ceilingHeight > thinAirHeight && height > thinAirHeight)
+        g += (kMaxEngineForce - g) * (height - thinAirHeight) / (ceilingHeight - thinAirHeight);
+    return g;
+}
+
+// The world pulls every body down by its own gravity; this adds what the helicopter's air differs
+// by, and damps its climb and fall, so that letting go of Up or holding Down stops a climb at once.
+void HelicopterController::WeightProcess() {
+    RigidBody* body = HelicopterModel.get();
+    if (!body || body->isKinematic) return;
+    const float worldPull = body->useGravity ? -Physics::gravity().y : 0.0f;
+    const float extra = gravityAt(body->object().position().y) - worldPull;
+    const float push = -extra - verticalDrag * body->velocity().y;
+    if (push != 0.0f) body->addForce(Vec3(0.0f, push * mass(), 0.0f), ForceMode::Force);
 }
 
 void HelicopterController::LiftProcess() {

@@ -34,6 +34,14 @@ public:
     float EffectiveHeight = 100.0f;
     float turnTiltForcePercent = 1.5f;
     float turnForcePercent = 1.3f;
+    // How the air holds the helicopter (the scene's tuning; 0 leaves each to the world): the pull
+    // down in m/s² (the engine force that hovers), the damping of its climb and fall per second, and
+    // the thin air that caps how high it goes: from thinAirHeight the pull grows, reaching the full
+    // engine force at ceilingHeight, where the helicopter can climb no higher.
+    float gravity = 0.0f;
+    float verticalDrag = 0.0f;
+    float thinAirHeight = 0.0f;
+    float ceilingHeight = 0.0f;
     // The line of advice on lifting off; it goes once the helicopter has left the ground.
     SceneObject flightHint;
 
@@ -54,6 +62,9 @@ public:
     void onCollisionEnter(const Contact& other) override;
     void onCollisionExit(const Contact& other) override;
 
+    // The pull down at a height, in m/s²: what an engine force must match to hover there.
+    float gravityAt(float height) const;
+    void WeightProcess();
     void LiftProcess();
     void MoveProcess();
     void TiltProcess();

@@ -37,7 +37,6 @@ namespace ll {
 namespace {
 
 constexpr float kPathStep = 2.0f;
-constexpr float kGravity = 9.81f;
 
 Vec3 flat(const Vec3& v) { return Vec3(v.x, 0.0f, v.z); }
 Vec3 flatNormal(const Vec3& v) {
@@ -498,7 +497,7 @@ void Autopilot::fly(SceneObject vehicle, float) {
     // the height and climb it has.
     const float ratio = heli->EffectiveHeight != 0.0f ? std::clamp(h / heli->EffectiveHeight, 0.0f, 1.0f) : 1.0f;
     // (The flight model's lift share is clamped to one: below the effective height it is full.)
-    const float hover = kGravity / std::clamp(2.0f - ratio, 0.2f, 1.0f);
+    const float hover = heli->gravityAt(h) / std::clamp(2.0f - ratio, 0.2f, 1.0f);
     const float wantHeight = target ? std::max(flightHeight, goal.y - 5.0f) : h;
     // Pushing forward tips the rotor and the push pulls down: lift more while flying on.
     float wantForce = hover + 0.3f * (wantHeight - h) - 0.8f * vel.y + 4.0f * lastStickY_;
