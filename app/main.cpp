@@ -10,25 +10,16 @@
 #include <string>
 #include <thread>
 
-#include "app/level_pause.h"
+#include "app/focus_commands.h"
 #include "app/options.h"
 #include "app/window.h"
-#include "game/ads/AdScenarioCommands.h"
-#include "game/game_types.h"
+#include "game/install_game.h"
 #include "game/level/Autopilot.h"
-#include "platform/ads/sandbox.h"
-#include "platform/audio/audio.h"
 #include "platform/core/scene_manager.h"
-#include "platform/core/world.h"
+#include "platform/engine/engine.h"
 #include "platform/host/host.h"
-#include "platform/host/log.h"
-#include "platform/physics/physics.h"
-#include "platform/physics/physics_scenario.h"
-#include "platform/platform_types.h"
 #include "platform/scenario/scenario_runner.h"
 #include "platform/store/progress_store.h"
-#include "platform/time/frame_loop.h"
-#include "platform/ui/ui_events.h"
 
 namespace {
 
@@ -91,24 +82,20 @@ bool launch(std::string& error) {
     return ll::SceneManager::loadSceneNow(first->names.front(), error);
 }
 
-// The game's own loop: real elapsed time per frame until quit, window close or a signal.
-template <class Step>
-void play(Step step) {
+// The game's own loop: real elapsed time per frame until quit, window close or a signal. Each pass
+// is one call of `frame` with the seconds since the previous one; a host whose loop is not ours
+// (a browser's animation frames) calls the same frame function from its own callback instead.
+template <class Frame>
+void play(Frame frame) {
     auto last = Clock::now();
     FramePacer pacer;
     while (!ll::Host::quitRequested() && !g_interrupted.load()) {
         const auto now = Clock::now();
         const float elapsed = std::chrono::duration<float>(now - last).count();
         last = now;
-        if (!step(elapsed)) break;
+        if (!frame(elapsed)) break;
         pacer.pace();
     }
-}
-
-void shutdownEngine() {
-    ll::SceneManager::shutdown();
-    ll::World::instance().reset();
-    ll::Audio::shutdown();
 }
 
 } // namespace
@@ -129,41 +116,45 @@ int main(int argc, char** argv) {
         return 0;
     }
 
-    ll::registerPlatformTypes();
-    ll::registerGameTypes();
-    if (!options.platform.empty()) ll::Host::setDefaultPlatform(options.platform);
-
-    if (!ll::SceneManager::loadBuildList(error)) return fail("broken build list: " + error);
-
-    ll::app::Window window;
-    if (!options.headless && !window.open(error))
-        return fail("no display could be opened (" + error + "); use --headless to run without a window");
-
     TemporaryStore temporaryStore;
-    std::string storePath = options.store;
-    if (storePath.empty()) {
+    ll::EngineOptions engine;
+    engine.platform = options.platform;
+    engine.storePath = options.store;
+    if (engine.storePath.empty()) {
         if (!options.script.empty() || options.autoplay >= 0) {
-            if (!temporaryStore.create(storePath, error)) return fail(error);
+            if (!temporaryStore.create(engine.storePath, error)) return fail(error);
         } else {
-            storePath = ll::ProgressStore::defaultPath();
+            engine.storePath = ll::ProgressStore::defaultPath();
         }
     }
-    ll::ProgressStore::instance().open(storePath);
-
-    // Progress is written as it changes, so going to the background needs no save; a level in
-    // play pauses.
-    window.setBackgroundHook([](bool background) { ll::app::onBackground(background); });
-    ll::app::installPauseKey();
-    ll::app::registerFocusScenarioCommands(window);
-
-    ll::ui::initUi();
-    ll::Physics::init();
-    ll::registerPhysicsScenarioCommands();
     // --audio keeps the sound device in a headless run (sound tests record what it plays).
     const bool silent = options.headless && !options.audio;
-    ll::Audio::init(silent);
-    ll::ads::Sandbox::instance().setHeadless(options.headless);
-    ll::registerAdScenarioCommands();
+    engine.sound = !silent;
+    engine.headlessAds = options.headless;
+    ll::app::Window window;
+    if (!options.headless)
+        engine.openDisplay = [&window](std::string& why) {
+            if (window.open(why)) return true;
+            why = "no display could be opened (" + why + "); use --headless to run without a window";
+            return false;
+        };
+    if (!ll::Engine::start(engine, error)) {
+        ll::Engine::shutdown();
+        return fail(error);
+    }
+    ll::installGame();
+    // Progress is written as it changes, so going to the background needs no save; the game
+    // decides what it means for a level in play.
+    window.setBackgroundHook([](bool background) { ll::Engine::setBackground(background); });
+    ll::app::registerFocusScenarioCommands(window);
+
+    // One frame of the windowed game: the window's events, the frame, the picture.
+    auto windowFrame = [&window](float elapsed) {
+        if (!window.pumpEvents()) return false;
+        ll::Engine::runFrame(elapsed);
+        window.present();
+        return true;
+    };
 
     int status = 0;
     if (options.autoplay >= 0) {
@@ -174,9 +165,7 @@ int main(int argc, char** argv) {
         FramePacer pacer;
         if (!options.headless) {
             run.frame = [&](float seconds) {
-                if (!window.pumpEvents()) return false;
-                ll::FrameLoop::frame(seconds);
-                window.present();
+                if (!windowFrame(seconds)) return false;
                 pacer.pace();
                 return true;
             };
@@ -184,7 +173,7 @@ int main(int argc, char** argv) {
             // The device plays in real time: so must the frames, or the run is over before a
             // sound is heard.
             run.frame = [&](float seconds) {
-                ll::FrameLoop::frame(seconds);
+                ll::Engine::runFrame(seconds);
                 pacer.pace();
                 return true;
             };
@@ -194,26 +183,21 @@ int main(int argc, char** argv) {
         std::signal(SIGINT, onSignal);
         std::signal(SIGTERM, onSignal);
         if (!launch(error)) {
-            shutdownEngine();
+            ll::Engine::shutdown();
             return fail("cannot start: " + error);
         }
         if (options.headless) {
             play([](float elapsed) {
-                ll::FrameLoop::frame(elapsed);
+                ll::Engine::runFrame(elapsed);
                 return true;
             });
         } else {
             ll::Host::setSystemOpen(true);
-            play([&](float elapsed) {
-                if (!window.pumpEvents()) return false;
-                ll::FrameLoop::frame(elapsed);
-                window.present();
-                return true;
-            });
+            play(windowFrame);
         }
     }
 
-    shutdownEngine();
+    ll::Engine::shutdown();
     window.close();
     SDL_Quit();
     return status;

@@ -7,6 +7,7 @@
 #include "platform/core/reflection.h"
 #include "platform/core/scene_manager.h"
 #include "platform/core/world.h"
+#include "platform/engine/engine.h"
 #include "platform/host/log.h"
 #include "platform/time/frame_loop.h"
 #include "platform/time/routine.h"
@@ -35,14 +36,7 @@ public:
     void lateUpdate() override { benchmark::ClobberMemory(); }
 };
 
-void freshWorld() {
-    SceneManager::shutdown();
-    World::instance().reset();
-    Scheduler::clear();
-    Routines::clear();
-    Time::reset();
-    FrameLoop::reset();
-}
+void freshWorld() { Engine::resetForRun(); }
 
 // 100 roots of 99 children: 10,000 objects. Every `every`-th object gets a component.
 template <class C>

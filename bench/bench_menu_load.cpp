@@ -27,6 +27,7 @@
 #include "platform/core/scene_loader.h"
 #include "platform/core/scene_manager.h"
 #include "platform/core/world.h"
+#include "platform/engine/engine.h"
 #include "platform/host/log.h"
 #include "platform/platform_types.h"
 #include "platform/store/progress_store.h"
@@ -44,17 +45,7 @@ constexpr double kFrameSeconds = 1.0 / 60.0;
 
 double ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 
-void freshProcessState() {
-    SceneManager::shutdown();
-    World::instance().reset();
-    Scheduler::clear();
-    Routines::clear();
-    Time::reset();
-    FrameLoop::reset();
-    AdmobScript::resetProcessState();
-    MusicManager::instance = nullptr;
-    Time::setTimeScale(1.0f);
-}
+void freshProcessState() { Engine::resetForRun(); }
 
 bool setUp() {
     static bool ready = false;

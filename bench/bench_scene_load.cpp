@@ -19,6 +19,7 @@
 #include "platform/core/scene_loader.h"
 #include "platform/core/scene_manager.h"
 #include "platform/core/world.h"
+#include "platform/engine/engine.h"
 #include "platform/host/log.h"
 #include "platform/time/routine.h"
 #include "platform/time/scheduler.h"
@@ -85,13 +86,7 @@ std::string tempPath() {
 
 void write(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::binary | std::ios::trunc) << text; }
 
-void freshWorld() {
-    SceneManager::shutdown();
-    World::instance().reset();
-    Scheduler::clear();
-    Routines::clear();
-    Time::reset();
-}
+void freshWorld() { Engine::resetForRun(); }
 
 bool loadOnce(benchmark::State& state, const std::string& path) {
     std::string err;

@@ -6,6 +6,7 @@
 #include "platform/core/reflection.h"
 #include "platform/core/scene_manager.h"
 #include "platform/core/world.h"
+#include "platform/engine/engine.h"
 #include "platform/host/log.h"
 #include "platform/time/frame_loop.h"
 #include "platform/time/routine.h"
@@ -28,14 +29,7 @@ public:
     void spawn() { ++calls; }
 };
 
-void freshWorld() {
-    SceneManager::shutdown();
-    World::instance().reset();
-    Scheduler::clear();
-    Routines::clear();
-    Time::reset();
-    FrameLoop::reset();
-}
+void freshWorld() { Engine::resetForRun(); }
 
 std::vector<Callee*> callees(int n) {
     TypeRegistry::instance().add<Callee>();

@@ -11,6 +11,7 @@
 #include "platform/ads/sandbox.h"
 #include "platform/core/scene_manager.h"
 #include "platform/core/world.h"
+#include "platform/engine/engine.h"
 #include "platform/host/log.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -36,9 +37,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     ll::fuzz::require(doc.doc.is_object(), "the settings read as an object");
     ll::ads::Sandbox::instance().loadSettings();
     ll::World::instance().createObject("Ads").addComponent<ll::AdmobScript>();
-    ll::World::instance().reset();
-    ll::AdmobScript::resetProcessState();
-    ll::ads::Sandbox::instance().reset();
-    ll::Log::clearCaptured();
+    ll::Engine::resetForRun();
     return 0;
 }

@@ -5,17 +5,8 @@
 #include <filesystem>
 #include <unistd.h>
 
-#include "game/ads/AdScenarioCommands.h"
-#include "game/game_types.h"
-#include "platform/ads/sandbox.h"
-#include "platform/audio/audio.h"
-#include "platform/core/scene_manager.h"
-#include "platform/host/log.h"
-#include "platform/physics/physics.h"
-#include "platform/physics/physics_scenario.h"
-#include "platform/platform_types.h"
-#include "platform/store/progress_store.h"
-#include "platform/ui/ui_events.h"
+#include "game/install_game.h"
+#include "platform/engine/engine.h"
 
 namespace ll::fuzz {
 
@@ -41,21 +32,15 @@ const std::string& scratchDir() {
 
 void initEngine() {
     static const bool ready = [] {
-        Log::setEcho(std::getenv("LIFELINE_FUZZ_LOG") != nullptr);
-        registerPlatformTypes();
-        registerGameTypes();
+        EngineOptions options;
+        options.echoLog = std::getenv("LIFELINE_FUZZ_LOG") != nullptr;
+        options.storePath = scratchDir() + "/progress.db";
         std::string error;
-        if (!SceneManager::loadBuildList(error)) {
-            std::fprintf(stderr, "fuzz: broken build list: %s\n", error.c_str());
+        if (!Engine::start(options, error)) {
+            std::fprintf(stderr, "fuzz: %s\n", error.c_str());
             std::abort();
         }
-        ProgressStore::instance().open(scratchDir() + "/progress.db");
-        ui::initUi();
-        Physics::init();
-        registerPhysicsScenarioCommands();
-        Audio::init(true);
-        ads::Sandbox::instance().setHeadless(true);
-        registerAdScenarioCommands();
+        installGame();
         return true;
     }();
     (void)ready;

@@ -8,8 +8,8 @@
 
 namespace ll::fuzz {
 
-// Types registered, build list loaded, log echo off, store open on a temporary file, physics,
-// UI, headless sound and sandbox ads ready, scenario commands registered. Safe to call often.
+// The engine started as a headless game run starts it (log echo off, the store on a temporary
+// file, silent sound, headless ads) and the game installed on it. Safe to call often.
 void initEngine();
 
 // A folder of this process's own, removed at exit.

@@ -5,6 +5,7 @@
 
 #include <sstream>
 
+#include "platform/engine/engine.h"
 #include "platform/scenario/scenario_runner.h"
 #include "platform/scenario/scenario_script.h"
 #include "platform/time/frame_loop.h"
@@ -37,6 +38,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     ll::fuzz::require(status >= 0 && status <= 2, "the run ends with 0, 1 or 2");
     const std::string out = report.str();
     ll::fuzz::require(out.find(" passed, ") != std::string::npos, "the report ends with its counts", out);
-    ll::scenario::resetEngineState();
+    ll::Engine::resetForRun();
     return 0;
 }

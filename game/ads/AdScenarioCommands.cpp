@@ -172,12 +172,6 @@ void registerAdScenarioCommands() {
         got = joined(visible);
         return visible == args;
     });
-
-    registerReset("ads", [] {
-        AdJournal::clear();
-        Sandbox::instance().reset();
-        AdmobScript::resetProcessState();
-    });
 }
 
 } // namespace ll

@@ -1,10 +1,11 @@
 #include "game/controls/HeliControlsMobile.h"
 
+#include "platform/core/process_value.h"
 #include "platform/scenario/scenario_api.h"
 
 namespace ll {
 
-Ref<HeliControlsMobile> HeliControlsMobile::instance;
+Ref<HeliControlsMobile> HeliControlsMobile::instance = processValue(HeliControlsMobile::instance, {});
 
 void HeliControlsMobile::reflect(TypeBuilder<HeliControlsMobile>& t) {
     t.global("instance", &HeliControlsMobile::instance)
@@ -20,7 +21,6 @@ void HeliControlsMobile::reflect(TypeBuilder<HeliControlsMobile>& t) {
         .method("OnPointerUpLeftButton", &HeliControlsMobile::OnPointerUpLeftButton)
         .method("OnPointerDownRightButton", &HeliControlsMobile::OnPointerDownRightButton)
         .method("OnPointerUpRightButton", &HeliControlsMobile::OnPointerUpRightButton);
-    scenario::registerReset("HeliControlsMobile", [] { instance = nullptr; });
 }
 
 void HeliControlsMobile::awake() { instance = this; }

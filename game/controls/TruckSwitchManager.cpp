@@ -1,11 +1,12 @@
 #include "game/controls/TruckSwitchManager.h"
 
+#include "platform/core/process_value.h"
 #include "platform/scenario/scenario_api.h"
 #include "platform/vehicle/vehicle_controller.h"
 
 namespace ll {
 
-int32_t TruckSwitchManager::SELECTED_TRUCK = 0;
+int32_t TruckSwitchManager::SELECTED_TRUCK = processValue(TruckSwitchManager::SELECTED_TRUCK, 0);
 
 void TruckSwitchManager::reflect(TypeBuilder<TruckSwitchManager>& t) {
     t.global("SELECTED_TRUCK", &TruckSwitchManager::SELECTED_TRUCK)
@@ -37,7 +38,6 @@ void TruckSwitchManager::reflect(TypeBuilder<TruckSwitchManager>& t) {
         .method("toggleControls", &TruckSwitchManager::toggleControls)
         .method("changePower", &TruckSwitchManager::changePower)
         .method("toggleGear", &TruckSwitchManager::toggleGear);
-    scenario::registerReset("TruckSwitchManager", [] { SELECTED_TRUCK = 0; });
 }
 
 void TruckSwitchManager::start() {

@@ -1,15 +1,15 @@
 #include "game/frontend/MusicManager.h"
 
+#include "platform/core/process_value.h"
 #include "platform/core/scene_manager.h"
 #include "platform/scenario/scenario_api.h"
 
 namespace ll {
 
-Ref<MusicManager> MusicManager::instance;
+Ref<MusicManager> MusicManager::instance = processValue(MusicManager::instance, {});
 
 void MusicManager::reflect(TypeBuilder<MusicManager>& t) {
     t.global("instance", &MusicManager::instance);
-    scenario::registerReset("MusicManager", [] { instance = nullptr; });
 }
 
 void MusicManager::leave() {

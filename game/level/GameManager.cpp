@@ -8,6 +8,7 @@
 #include "game/progress/ProgressKeys.h"
 #include "platform/audio/audio_listener.h"
 #include "platform/audio/audio_source.h"
+#include "platform/core/process_value.h"
 #include "platform/core/scene_manager.h"
 #include "platform/host/log.h"
 #include "platform/render/quality.h"
@@ -19,8 +20,8 @@
 
 namespace ll {
 
-int32_t GameManager::Scene = 0;
-int32_t GameManager::PLAYER_CASH = 0;
+int32_t GameManager::Scene = processValue(GameManager::Scene, 0);
+int32_t GameManager::PLAYER_CASH = processValue(GameManager::PLAYER_CASH, 0);
 
 namespace {
 
@@ -93,10 +94,6 @@ void GameManager::reflect(TypeBuilder<GameManager>& t) {
         .method("LowQuality", &GameManager::LowQuality)
         .method("MediumQuality", &GameManager::MediumQuality)
         .method("HighQuality", &GameManager::HighQuality);
-    scenario::registerReset("GameManager", [] {
-        Scene = 0;
-        PLAYER_CASH = 0;
-    });
 }
 
 // --- helpers ---------------------------------------------------------------------------------------

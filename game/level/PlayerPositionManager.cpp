@@ -2,12 +2,13 @@
 
 #include <string>
 
+#include "platform/core/process_value.h"
 #include "platform/host/log.h"
 #include "platform/scenario/scenario_api.h"
 
 namespace ll {
 
-int32_t PlayerPositionManager::currentLevel = 0;
+int32_t PlayerPositionManager::currentLevel = processValue(PlayerPositionManager::currentLevel, 0);
 
 void PlayerPositionManager::reflect(TypeBuilder<PlayerPositionManager>& t) {
     t.global("currentLevel", &PlayerPositionManager::currentLevel)
@@ -18,7 +19,6 @@ void PlayerPositionManager::reflect(TypeBuilder<PlayerPositionManager>& t) {
         .method("showHideLevelItems", &PlayerPositionManager::showHideLevelItems)
         .method("playerPosition", &PlayerPositionManager::playerPosition)
         .method("setPlayerPosition", &PlayerPositionManager::setPlayerPosition);
-    scenario::registerReset("PlayerPositionManager", [] { currentLevel = 0; });
 }
 
 void PlayerPositionManager::awake() {

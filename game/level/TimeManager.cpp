@@ -7,6 +7,7 @@
 #include "game/level/GameManager.h"
 #include "game/level/PlayerPositionManager.h"
 #include "game/progress/ProgressKeys.h"
+#include "platform/core/process_value.h"
 #include "platform/host/log.h"
 #include "platform/scenario/scenario_api.h"
 #include "platform/store/progress_store.h"
@@ -15,8 +16,8 @@
 
 namespace ll {
 
-bool TimeManager::isTimerPaused = true;
-float TimeManager::maxTime = 120.0f;
+bool TimeManager::isTimerPaused = processValue(TimeManager::isTimerPaused, true);
+float TimeManager::maxTime = processValue(TimeManager::maxTime, 120.0f);
 
 void TimeManager::reflect(TypeBuilder<TimeManager>& t) {
     t.global("isTimerPaused", &TimeManager::isTimerPaused)
@@ -26,10 +27,6 @@ void TimeManager::reflect(TypeBuilder<TimeManager>& t) {
         .field("timeText", &TimeManager::timeText)
         .property<int>("stars", [](const TimeManager& m) { return m.givingStars(); })
         .method("updatePlayerCash", &TimeManager::updatePlayerCash);
-    scenario::registerReset("TimeManager", [] {
-        isTimerPaused = true;
-        maxTime = 120.0f;
-    });
 }
 
 void TimeManager::awake() {

@@ -41,11 +41,6 @@ void installInputDevices() {
         if (args.size() != 3) throw ScenarioError("usage: tilt X Y Z (the accelerometer's reading in g)");
         Tilt::hold(Vec3(finiteNumber(args[0], "tilt X"), finiteNumber(args[1], "tilt Y"), finiteNumber(args[2], "tilt Z")));
     });
-    scenario::registerReset("input-devices", [] {
-        Gamepad::reset();
-        Tilt::reset();
-        Axes::reset();
-    });
 }
 
 } // namespace ll

@@ -46,7 +46,6 @@ void registerPhysicsScenarioCommands() {
         got = std::string("kinematic ") + (rb->isKinematic ? "true" : "false");
         return rb->isKinematic == (args[1] == "true");
     });
-    scenario::registerReset("physics", [] { Physics::reset(); });
 }
 
 } // namespace ll

@@ -18,24 +18,11 @@ std::map<std::string, ExpectFn>& expectations() {
     static std::map<std::string, ExpectFn> m;
     return m;
 }
-std::vector<std::pair<std::string, std::function<void()>>>& resets() {
-    static std::vector<std::pair<std::string, std::function<void()>>> v;
-    return v;
-}
 
 } // namespace
 
 void registerCommand(const std::string& name, CommandFn fn) { commands()[name] = std::move(fn); }
 void registerExpectation(const std::string& name, ExpectFn fn) { expectations()[name] = std::move(fn); }
-
-void registerReset(const std::string& key, std::function<void()> fn) {
-    for (auto& [k, f] : resets())
-        if (k == key) {
-            f = std::move(fn);
-            return;
-        }
-    resets().emplace_back(key, std::move(fn));
-}
 
 const CommandFn* findCommand(const std::string& name) {
     auto it = commands().find(name);
@@ -45,10 +32,6 @@ const CommandFn* findCommand(const std::string& name) {
 const ExpectFn* findExpectation(const std::string& name) {
     auto it = expectations().find(name);
     return it == expectations().end() ? nullptr : &it->second;
-}
-
-void runResets() {
-    for (auto& [k, f] : resets()) f();
 }
 
 SceneObject resolveSelector(const std::string& sel) {

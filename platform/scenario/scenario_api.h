@@ -25,13 +25,9 @@ using ExpectFn = std::function<bool(const Args& args, std::string& expected, std
 
 void registerCommand(const std::string& name, CommandFn fn);
 void registerExpectation(const std::string& name, ExpectFn fn);
-// Runs when a scenario starts (before its first line), to put a subsystem back to its
-// initial state (e.g. empty ad journals, every sandbox network filled).
-void registerReset(const std::string& key, std::function<void()> fn);
 
 const CommandFn* findCommand(const std::string& name);
 const ExpectFn* findExpectation(const std::string& name);
-void runResets();
 
 // Selector resolution shared by every command: "/Path/To/Obj", "Type", "Type.field",
 // "Type.field[i]", "#Tag". Throws ScenarioError when nothing matches.

@@ -1,6 +1,7 @@
 #include "platform/scenario/scenario_probe.h"
 
 #include "platform/audio/audio_listener.h"
+#include "platform/core/process_value.h"
 #include "platform/core/scene_manager.h"
 #include "platform/host/host.h"
 #include "platform/host/log.h"
@@ -12,7 +13,7 @@
 
 namespace ll {
 
-int ScenarioProbe::totalIncrements = 0;
+int ScenarioProbe::totalIncrements = processValue(ScenarioProbe::totalIncrements, 0);
 
 void ScenarioProbe::reflect(TypeBuilder<ScenarioProbe>& t) {
     t.field("label", &ScenarioProbe::label)
@@ -49,7 +50,6 @@ void ScenarioProbe::reflect(TypeBuilder<ScenarioProbe>& t) {
         .method("setQuality", &ScenarioProbe::setQuality)
         .method("setVolume", &ScenarioProbe::setVolume)
         .method("saveCount", &ScenarioProbe::saveCount);
-    scenario::registerReset("ScenarioProbe", [] { totalIncrements = 0; });
 }
 
 void ScenarioProbe::showCount() {

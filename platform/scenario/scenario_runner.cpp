@@ -10,6 +10,7 @@
 
 #include "platform/core/scene_manager.h"
 #include "platform/core/world.h"
+#include "platform/engine/engine.h"
 #include "platform/host/host.h"
 #include "platform/host/log.h"
 #include "platform/input/input.h"
@@ -26,20 +27,6 @@
 #include "platform/ui/ui_events.h"
 
 namespace ll::scenario {
-
-void resetEngineState() {
-    SceneManager::shutdown();
-    World::instance().reset();
-    Scheduler::clear();
-    Routines::clear();
-    Time::reset();
-    FrameLoop::reset();
-    Host::reset();
-    Quality::reset();
-    ProgressStore::instance().setWriteFailureForTesting(false);
-    runResets();
-    Log::clearCaptured();
-}
 
 namespace {
 
@@ -367,7 +354,7 @@ int runParsed(bool parsed, const Script& script, const std::string& file, const 
               const RunOptions& options) {
     Runner runner(options);
     if (!parsed) return runner.failParse(file, errorLine, error);
-    resetEngineState();
+    Engine::resetForRun();
     return runner.run(script);
 }
 

@@ -28,11 +28,6 @@ constexpr float kFrameSeconds = 1.0f / 60.0f;
 // How long an `until` waits when it does not say.
 constexpr double kDefaultUntilSeconds = 30.0;
 
-// Puts the engine back to the state of a fresh process: no scene loaded, clock, delayed calls,
-// routines, log capture and host records cleared, every process-wide value at its initial value
-// (the subsystems' registered resets included).
-void resetEngineState();
-
 // Runs the scenario file at `path` from a fresh engine state; see above for the result.
 int runScenarioFile(const std::string& path, const RunOptions& options = {});
 // Runs scenario text (`file` names it in messages).

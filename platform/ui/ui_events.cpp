@@ -215,10 +215,6 @@ void initUi() {
     });
     // The sandbox ads are drawn over the UI, so they see each press before it does.
     ads::catchAdPresses();
-    scenario::registerReset("ui-input", [] {
-        Input::reset();
-        resetUi();
-    });
 }
 
 } // namespace ll::ui

@@ -17,8 +17,6 @@ public:
     static bool useTilt;
 
     static void reflect(TypeBuilder<VehicleSettings>& t);
-    // The buttons scheme (a new process, a new scenario).
-    static void reset();
 };
 
 } // namespace ll

@@ -38,19 +38,15 @@
 #include <string>
 #include <vector>
 
-#include "game/ads/AdScenarioCommands.h"
-#include "game/game_types.h"
+#include "game/install_game.h"
 #include "game/level/GameManager.h"
 #include "game/level/TimeManager.h"
 #include "platform/ads/ad_journal.h"
 #include "platform/ads/sandbox.h"
-#include "platform/audio/audio.h"
 #include "platform/core/scene_manager.h"
 #include "platform/core/world.h"
+#include "platform/engine/engine.h"
 #include "platform/host/log.h"
-#include "platform/physics/physics.h"
-#include "platform/physics/physics_scenario.h"
-#include "platform/platform_types.h"
 #include "platform/scenario/scenario_api.h"
 #include "platform/scenario/scenario_runner.h"
 #include "platform/store/progress_store.h"
@@ -436,14 +432,6 @@ int main(int argc, char** argv) {
         return 0;
     }
 
-    ll::Log::setEcho(false);
-    ll::registerPlatformTypes();
-    ll::registerGameTypes();
-    std::string error;
-    if (!ll::SceneManager::loadBuildList(error)) {
-        std::fprintf(stderr, "soak: broken build list: %s\n", error.c_str());
-        return 2;
-    }
     TemporaryStore store;
     const char* tmp = std::getenv("TMPDIR");
     std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/lifeline-soak-XXXXXX";
@@ -452,17 +440,18 @@ int main(int argc, char** argv) {
         return 2;
     }
     store.dir = pattern;
-    if (!ll::ProgressStore::instance().open(store.dir + "/progress.db")) {
-        std::fprintf(stderr, "soak: cannot open a progress database in %s\n", store.dir.c_str());
+    // The engine as a headless game run has it.
+    ll::EngineOptions engine;
+    engine.echoLog = false;
+    engine.storePath = store.dir + "/progress.db";
+    engine.storeRequired = true;
+    std::string error;
+    if (!ll::Engine::start(engine, error)) {
+        std::fprintf(stderr, "soak: %s\n", error.c_str());
+        ll::Engine::shutdown();
         return 2;
     }
-    // The engine as a headless game run has it.
-    ll::ui::initUi();
-    ll::Physics::init();
-    ll::registerPhysicsScenarioCommands();
-    ll::Audio::init(true);
-    ll::ads::Sandbox::instance().setHeadless(true);
-    ll::registerAdScenarioCommands();
+    ll::installGame();
     ll::scenario::registerCommand("soak", soakCommand);
 
     std::printf("soak: %d cycles through the menu, %.1f s of play in each level", cycles, plan.playSeconds);
@@ -484,9 +473,7 @@ int main(int argc, char** argv) {
         if (!errors.empty()) std::printf("errors the game logged in that cycle:\n");
         for (size_t i = errors.size() > 10 ? errors.size() - 10 : 0; i < errors.size(); ++i)
             std::printf("  %s\n", errors[i].c_str());
-        ll::SceneManager::shutdown();
-        ll::World::instance().reset();
-        ll::Audio::shutdown();
+        ll::Engine::shutdown();
         return 2;
     }
     if (plan.autopilotEvery > 0) {
@@ -498,9 +485,7 @@ int main(int argc, char** argv) {
                         g_autopilot.unfinished);
     }
     const bool ok = judge(plan);
-    ll::SceneManager::shutdown();
-    ll::World::instance().reset();
-    ll::Audio::shutdown();
+    ll::Engine::shutdown();
     std::printf(ok ? "soak passed\n" : "soak FAILED\n");
     return ok ? 0 : 1;
 }

@@ -18,13 +18,6 @@ protected:
         WorldTest::SetUp();
         registerPlatformTypes();
         registerGameTypes();
-        VehicleSettings::reset();
-        TruckSwitchManager::SELECTED_TRUCK = 0;
-    }
-    void TearDown() override {
-        VehicleSettings::reset();
-        TruckSwitchManager::SELECTED_TRUCK = 0;
-        WorldTest::TearDown();
     }
     static SceneObject make(const std::string& name, SceneObject parent = {}) { return World::instance().createObject(name, parent); }
     static std::string flags() {

@@ -9,6 +9,7 @@
 #include "platform/core/reflection.h"
 #include "platform/core/scene_manager.h"
 #include "platform/core/world.h"
+#include "platform/engine/engine.h"
 #include "platform/host/log.h"
 #include "platform/time/frame_loop.h"
 #include "platform/time/routine.h"
@@ -63,21 +64,12 @@ class WorldTest : public ::testing::Test {
 protected:
     void SetUp() override {
         TypeRegistry::instance().add<Recorder>();
-        SceneManager::shutdown();
-        World::instance().reset();
-        Scheduler::clear();
-        Routines::clear();
-        Time::reset();
-        FrameLoop::reset();
-        Log::clearCaptured();
+        Engine::resetForRun();
         Log::setEcho(false);
         journal().clear();
     }
     void TearDown() override {
-        SceneManager::shutdown();
-        World::instance().reset();
-        Scheduler::clear();
-        Routines::clear();
+        Engine::resetForRun();
         Log::setEcho(true);
     }
     static void frames(int n, float dt = 1.0f / 60.0f) {

@@ -25,25 +25,11 @@ protected:
         WorldTest::SetUp();
         registerPlatformTypes();
         Screen::reset();
-        Input::reset();
-        Axes::reset();
-        Tilt::reset();
-        Gamepad::reset();
-        VehicleSettings::reset();
-        ui::resetUi();
         ui::initUi();
         canvas = World::instance().createObject("Canvas");
         canvas.addComponent<Canvas>();
     }
-    void TearDown() override {
-        Input::reset();
-        Axes::reset();
-        Tilt::reset();
-        Gamepad::reset();
-        VehicleSettings::reset();
-        ui::resetUi();
-        WorldTest::TearDown();
-    }
+    void TearDown() override { WorldTest::TearDown(); }
     // A widget on the 1280x720 canvas: `pos` its centre in reference pixels from the bottom-left.
     SceneObject widget(const std::string& name, Vec2 pos, Vec2 size, SceneObject parent = {}, bool button = false) {
         SceneObject o = World::instance().createObject(name, parent ? parent : canvas);

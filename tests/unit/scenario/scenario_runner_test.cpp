@@ -9,6 +9,7 @@
 
 #include "platform/core/reflection.h"
 #include "platform/core/scene_manager.h"
+#include "platform/engine/engine.h"
 #include "platform/host/log.h"
 #include "platform/platform_types.h"
 #include "platform/scenario/scenario_api.h"
@@ -45,7 +46,7 @@ protected:
         ProgressStore::instance().open((dir_ / "progress.db").string());
     }
     void TearDown() override {
-        resetEngineState();
+        Engine::resetForRun();
         ProgressStore::instance().close();
         SceneManager::setContentDir(savedContent_);
         SceneManager::buildList() = savedList_;
@@ -196,7 +197,7 @@ TEST_F(ScenarioRunnerTest, RegisteredCommandsAndExpectationsAreDispatched) {
         got = flag ? "flag on" : "flag off";
         return flag == (args.at(0) == "on");
     });
-    registerReset("testflag", [] { flag = false; });
+    Engine::addRunReset("testflag", [] { flag = false; });
     std::string out;
     EXPECT_EQ(run("testflag on\nexpect testflag on\ntestflag \"off\"\nexpect testflag on\nuntil testflag off within 1\n", out), 1);
     EXPECT_EQ(seen, (std::vector<std::string>{"on", "off"}));

@@ -1,19 +1,17 @@
-#include "app/level_pause.h"
+#include "game/level/level_pause.h"
 
 #include <cmath>
 #include <string>
 
-#include "app/window.h"
 #include "game/level/GameManager.h"
 #include "platform/core/world.h"
 #include "platform/host/log.h"
 #include "platform/input/gamepad.h"
 #include "platform/input/input.h"
-#include "platform/scenario/scenario_api.h"
 #include "platform/time/time.h"
 #include "platform/ui/binding.h"
 
-namespace ll::app {
+namespace ll {
 namespace {
 
 GameManager* liveGameManager() { return findObjectOfType<GameManager>(); }
@@ -68,27 +66,4 @@ void installPauseKey() {
     });
 }
 
-void registerFocusScenarioCommands(Window& window) {
-    using scenario::Args;
-    using scenario::ScenarioError;
-    scenario::registerCommand("focus", [&window](const Args& args) {
-        if (args.size() != 1 || (args[0] != "lost" && args[0] != "gained"))
-            throw ScenarioError("usage: focus lost|gained");
-        if (args[0] == "lost")
-            window.enterBackground();
-        else
-            window.leaveBackground();
-    });
-    scenario::registerCommand("background", [&window](const Args& args) {
-        if (!args.empty()) throw ScenarioError("usage: background");
-        window.enterBackground();
-    });
-    scenario::registerCommand("foreground", [&window](const Args& args) {
-        if (!args.empty()) throw ScenarioError("usage: foreground");
-        window.leaveBackground();
-    });
-    // A scenario starts in the foreground, whatever the one before it did.
-    scenario::registerReset("focus", [&window] { window.leaveBackground(); });
-}
-
-} // namespace ll::app
+} // namespace ll
