@@ -3,6 +3,7 @@
 // button bindings, animation events, DelayedCall by name and the scenario runner all go through it.
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <functional>
 #include <limits>
 #include <memory>
@@ -96,15 +97,21 @@ struct FieldTraits<T, std::enable_if_t<std::is_floating_point_v<T>>> {
     static constexpr const char* kind = "float";
     static bool fromJson(T& out, const Json& j, const LoadContext&, std::string& err) {
         if (!j.is_number()) { err = "expected a number"; return false; }
-        out = static_cast<T>(j.get<double>());
-        if (!std::isfinite(out)) { err = "number out of range"; return false; }
-        return true;
+        return fromNumber(out, j.get<double>(), err);
     }
     static Json toJson(const T& v) { return v; }
     static bool fromValue(T& out, const Value& v, std::string& err) {
         double d;
         if (!valueToDouble(v, d)) { err = "expected a number"; return false; }
-        out = static_cast<T>(d);
+        return fromNumber(out, d, err);
+    }
+    static bool fromNumber(T& out, double d, std::string& err) {
+        if constexpr (std::is_same_v<T, float>) {
+            if (!doubleToFloat(d, out)) { err = "number out of range"; return false; }
+        } else {
+            if (!std::isfinite(d)) { err = "number out of range"; return false; }
+            out = static_cast<T>(d);
+        }
         return true;
     }
     static Value toValue(const T& v) { return static_cast<double>(v); }
@@ -149,8 +156,7 @@ struct VecTraits {
         if (!j.is_array() || j.size() != N) { err = "expected an array of " + std::to_string(N) + " numbers"; return false; }
         for (int i = 0; i < N; ++i) {
             if (!j[i].is_number()) { err = "expected an array of " + std::to_string(N) + " numbers"; return false; }
-            out[i] = j[i].get<float>();
-            if (!std::isfinite(out[i])) { err = "number out of range"; return false; }
+            if (!doubleToFloat(j[i].get<double>(), out[i])) { err = "number out of range"; return false; }
         }
         return true;
     }
@@ -165,12 +171,14 @@ struct VecTraits {
         size_t pos = 0;
         for (int i = 0; i < N; ++i) {
             size_t next = s.find(',', pos);
-            try {
-                out[i] = std::stof(s.substr(pos, next == std::string::npos ? std::string::npos : next - pos));
-            } catch (...) {
+            const std::string part = s.substr(pos, next == std::string::npos ? std::string::npos : next - pos);
+            char* end = nullptr;
+            const double d = std::strtod(part.c_str(), &end);
+            if (part.empty() || *end != '\0') {
                 err = "expected " + std::to_string(N) + " numbers separated by commas";
                 return false;
             }
+            if (!doubleToFloat(d, out[i])) { err = "number out of range: " + part; return false; }
             if (next == std::string::npos && i + 1 < N) { err = "expected " + std::to_string(N) + " numbers"; return false; }
             pos = next + 1;
         }

@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 #include <sstream>
 
 namespace ll {
@@ -51,6 +52,12 @@ bool valueToInt(const Value& v, int64_t& out) {
         return true;
     }
     return false;
+}
+
+bool doubleToFloat(double d, float& out) {
+    if (!(std::fabs(d) <= static_cast<double>(std::numeric_limits<float>::max()))) return false;
+    out = static_cast<float>(d);
+    return true;
 }
 
 bool valueToBool(const Value& v, bool& out) {

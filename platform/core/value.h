@@ -14,5 +14,8 @@ std::string valueToString(const Value& v);
 bool valueToDouble(const Value& v, double& out);
 bool valueToInt(const Value& v, int64_t& out);
 bool valueToBool(const Value& v, bool& out);
+// A double as a float: false for a number that is not finite or lies beyond a float's range
+// (converting one of those is undefined, and would become an infinity or worse).
+bool doubleToFloat(double d, float& out);
 
 } // namespace ll

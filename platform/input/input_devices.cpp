@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "platform/core/value.h"
 #include "platform/input/axes.h"
 #include "platform/input/gamepad.h"
 #include "platform/input/input.h"
@@ -17,8 +18,9 @@ using scenario::ScenarioError;
 
 float finiteNumber(const std::string& word, const char* what) {
     const double v = scenario::parseNumber(word);
-    if (!std::isfinite(v)) throw ScenarioError(std::string(what) + " must be a finite number, got '" + word + "'");
-    return static_cast<float>(v);
+    float f = 0.0f;
+    if (!doubleToFloat(v, f)) throw ScenarioError(std::string(what) + " must be a finite number, got '" + word + "'");
+    return f;
 }
 
 } // namespace

@@ -26,8 +26,7 @@ void registerPhysicsScenarioCommands() {
     scenario::registerCommand("move", [](const Args& args) {
         if (args.size() != 4) throw ScenarioError("move needs SELECTOR X Y Z");
         const SceneObject o = scenario::resolveSelector(args[0]);
-        const Vec3 p(static_cast<float>(scenario::parseNumber(args[1])), static_cast<float>(scenario::parseNumber(args[2])),
-                     static_cast<float>(scenario::parseNumber(args[3])));
+        const Vec3 p(scenario::parseFloat(args[1]), scenario::parseFloat(args[2]), scenario::parseFloat(args[3]));
         place(o, p);
     });
     scenario::registerCommand("moveto", [](const Args& args) {

@@ -82,6 +82,13 @@ double parseNumber(const std::string& word) {
     return d;
 }
 
+float parseFloat(const std::string& word) {
+    const double d = parseNumber(word);
+    float f = 0.0f;
+    if (!doubleToFloat(d, f)) throw ScenarioError("bad number '" + word + "': beyond the range of a float");
+    return f;
+}
+
 double parseTolerance(const Args& args, size_t index, double fallback) {
     if (index >= args.size()) return fallback;
     const std::string& w = args[index];

@@ -34,6 +34,8 @@ const ExpectFn* findExpectation(const std::string& name);
 SceneObject resolveSelector(const std::string& selector);
 // Number parsing that throws ScenarioError naming the word.
 double parseNumber(const std::string& word);
+// The same for a number that becomes a float: one beyond a float's range is refused too.
+float parseFloat(const std::string& word);
 // Parses an optional "~TOL" word at args[index]; returns `fallback` when absent.
 double parseTolerance(const Args& args, size_t index, double fallback);
 

@@ -1,5 +1,7 @@
 #include "platform/scenario/scenario_probe.h"
 
+#include <limits>
+
 #include "platform/audio/audio_listener.h"
 #include "platform/core/process_value.h"
 #include "platform/core/scene_manager.h"
@@ -49,7 +51,8 @@ void ScenarioProbe::reflect(TypeBuilder<ScenarioProbe>& t) {
         .method("setTimeScale", &ScenarioProbe::setTimeScale)
         .method("setQuality", &ScenarioProbe::setQuality)
         .method("setVolume", &ScenarioProbe::setVolume)
-        .method("saveCount", &ScenarioProbe::saveCount);
+        .method("saveCount", &ScenarioProbe::saveCount)
+        .method("spoilTransform", &ScenarioProbe::spoilTransform);
 }
 
 void ScenarioProbe::showCount() {
@@ -84,6 +87,12 @@ void ScenarioProbe::setTimeScale(float scale) { Time::setTimeScale(scale); }
 void ScenarioProbe::setQuality(int level) { Quality::setLevel(level); }
 void ScenarioProbe::setVolume(float volume) { AudioListener::setVolume(volume); }
 void ScenarioProbe::saveCount() { ProgressStore::instance().setInt("probeCount", count); }
+
+void ScenarioProbe::spoilTransform() {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    object().setLocalPosition(Vec3(nan, 0.0f, 0.0f));
+    object().setLocalRotation(Quat(1.0f, nan, 0.0f, 0.0f));
+}
 
 void ScenarioProbe::start() { Log::info(label + " started"); }
 

@@ -55,6 +55,9 @@ public:
     void setQuality(int level);
     void setVolume(float volume);
     void saveCount();
+    // Puts a NaN into one coordinate of its object's position and into its rotation, as a
+    // physics step gone wrong would: the transform expectations must not match such an object.
+    void spoilTransform();
 
     void start() override;
     void update() override;

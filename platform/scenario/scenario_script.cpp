@@ -1,5 +1,8 @@
 #include "platform/scenario/scenario_script.h"
 
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -77,17 +80,23 @@ bool parseScript(std::string_view text, const std::string& file, Script& out, st
 }
 
 bool loadScript(const std::string& path, Script& out, std::string& error, int& errorLine) {
+    errorLine = 0;
+    // A directory opens as a stream that reads as empty, which would run nothing and pass.
+    std::error_code ec;
+    if (std::filesystem::is_directory(path, ec)) {
+        error = "is a directory, not a scenario file";
+        return false;
+    }
+    errno = 0;
     std::ifstream in(path, std::ios::binary);
     if (!in) {
-        error = "cannot read the scenario file";
-        errorLine = 0;
+        error = std::string("cannot read the scenario file: ") + std::strerror(errno ? errno : EIO);
         return false;
     }
     std::stringstream ss;
     ss << in.rdbuf();
     if (in.bad()) {
         error = "cannot read the scenario file";
-        errorLine = 0;
         return false;
     }
     return parseScript(ss.str(), path, out, error, errorLine);

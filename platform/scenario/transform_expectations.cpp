@@ -26,15 +26,16 @@ Target parse(const Args& args, const char* form, double fallback) {
     if (args.size() != 4 && args.size() != 5) throw ScenarioError(std::string("usage: expect ") + form + " SELECTOR X Y Z [~TOL]");
     Target t;
     t.object = scenario::resolveSelector(args[0]);
-    for (int i = 0; i < 3; ++i) {
-        const double v = scenario::parseNumber(args[1 + i]);
-        if (!std::isfinite(v)) throw ScenarioError(std::string(form) + ": '" + args[1 + i] + "' is not a finite number");
-        t.want[i] = static_cast<float>(v);
-    }
+    for (int i = 0; i < 3; ++i) t.want[i] = scenario::parseFloat(args[1 + i]);
     t.tolerance = scenario::parseTolerance(args, 4, fallback);
     if (!(t.tolerance >= 0)) throw ScenarioError("a tolerance cannot be negative: '" + args[4] + "'");
     return t;
 }
+
+// std::max and std::min drop a NaN on one side, so the worst difference and the turn angle below
+// would read as a match: a transform holding a NaN never matches.
+bool finite(const Vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+bool finite(const Quat& q) { return std::isfinite(q.x) && std::isfinite(q.y) && std::isfinite(q.z) && std::isfinite(q.w); }
 
 std::string triple(const Vec3& v) {
     return scenario::number(v.x) + " " + scenario::number(v.y) + " " + scenario::number(v.z);
@@ -46,6 +47,7 @@ bool positionForm(const Args& args, std::string& expected, std::string& got, boo
     const Vec3 p = local ? t.object.localPosition() : t.object.position();
     expected = t.object.path() + " " + form + " " + triple(t.want);
     got = triple(p);
+    if (!finite(p)) return false;
     double worst = 0.0;
     for (int i = 0; i < 3; ++i) worst = std::max(worst, std::fabs(static_cast<double>(p[i]) - t.want[i]));
     return worst <= t.tolerance;
@@ -60,6 +62,11 @@ bool rotationForm(const Args& args, std::string& expected, std::string& got) {
     const double angle = 2.0 * std::acos(d) * 180.0 / 3.14159265358979323846;
     expected = t.object.path() + " rotation " + triple(t.want);
     got = triple(eulerDegreesFromQuat(have));
+    if (!finite(have)) {
+        got += " (quaternion " + scenario::number(have.w) + " " + scenario::number(have.x) + " " + scenario::number(have.y) +
+               " " + scenario::number(have.z) + ")";
+        return false;
+    }
     return angle <= t.tolerance;
 }
 

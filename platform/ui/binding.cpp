@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "platform/core/value.h"
 #include "platform/core/world.h"
 #include "platform/host/log.h"
 
@@ -37,7 +38,7 @@ bool bindArgument(const MethodInfo& m, const Json* arg, Value& out, std::string&
             }
             break;
         case ArgKind::Float:
-            if (arg->is_number()) { out = arg->get<double>(); return true; }
+            if (float f = 0.0f; arg->is_number() && doubleToFloat(arg->get<double>(), f)) { out = arg->get<double>(); return true; }
             break;
         case ArgKind::String:
             if (arg->is_string()) { out = arg->get<std::string>(); return true; }

@@ -250,5 +250,61 @@ TEST_F(ScenarioRunnerTest, ArgumentsAreChecked) {
     }
 }
 
+// A number a float cannot hold is refused wherever the runner makes a float of it, as nan and inf
+// are, instead of becoming an infinity in the game (`move`, a physics command, is shown by
+// tests/scenarios/failing/runner_move_beyond_float.scenario).
+TEST_F(ScenarioRunnerTest, NumbersBeyondAFloatAreRefused) {
+    struct Case {
+        const char* script;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"launch\nset ScenarioProbe.amount 1e39\n", "t.scenario:2: error: cannot set ScenarioProbe.amount to 1e39: number out of range"},
+        {"launch\nset ScenarioProbe.amount -1e39\n", "cannot set ScenarioProbe.amount to -1e39: number out of range"},
+        {"launch\nset ScenarioProbe.amount nan\n", "cannot set ScenarioProbe.amount to nan: expected a number"},
+        {"launch\ncall ScenarioProbe.setAmount 1e39\n", "t.scenario:2: error: bad number '1e39': beyond the range of a float"},
+        {"pointer 4e38 0 down\n", "t.scenario:1: error: bad number '4e38': beyond the range of a float"},
+        {"launch\nexpect position /Root 0 0 1e39\n", "t.scenario:2: error: bad number '1e39': beyond the range of a float"},
+        {"launch\nexpect rotation /Root 1e300 0 0\n", "bad number '1e300': beyond the range of a float"},
+        {"launch\nexpect position /Root nan 0 0\n", "t.scenario:2: error: bad number 'nan'"},
+    };
+    for (const Case& c : cases) {
+        std::string out;
+        EXPECT_EQ(run(c.script, out), 2) << c.script << out;
+        EXPECT_NE(out.find(c.message), std::string::npos) << c.script << "\n" << out;
+    }
+    // The largest float still goes through.
+    std::string out;
+    EXPECT_EQ(run("launch\nset ScenarioProbe.amount 3.4e38\nexpect value ScenarioProbe.amount 3.4e38\n"
+                  "call ScenarioProbe.setAmount -3.4e38\nexpect value ScenarioProbe.amount -3.4e38\n", out), 0) << out;
+}
+
+// --script names something that is not a readable scenario file: an error naming it, not an
+// empty run that passes.
+TEST_F(ScenarioRunnerTest, ScriptPathThatIsNoReadableFileIsAnError) {
+    fs::create_directories(dir_ / "folder.scenario");
+    write("locked.scenario", "launch\n");
+    fs::permissions(dir_ / "locked.scenario", fs::perms::none);
+    const bool rootReadsAnything = std::ifstream(dir_ / "locked.scenario").good();
+    struct Case {
+        fs::path path;
+        const char* message;
+    };
+    const Case cases[] = {
+        {dir_ / "folder.scenario", "is a directory, not a scenario file"},
+        {dir_ / "missing.scenario", "cannot read the scenario file: No such file or directory"},
+        {dir_ / "locked.scenario", "cannot read the scenario file: Permission denied"},
+    };
+    for (const Case& c : cases) {
+        if (rootReadsAnything && c.path.filename() == "locked.scenario") continue;
+        std::ostringstream stream;
+        RunOptions options;
+        options.out = &stream;
+        EXPECT_EQ(runScenarioFile(c.path.string(), options), 2) << c.path;
+        EXPECT_NE(stream.str().find(c.path.string() + ": error: "), std::string::npos) << stream.str();
+        EXPECT_NE(stream.str().find(c.message), std::string::npos) << stream.str();
+    }
+}
+
 } // namespace
 } // namespace ll::scenario
