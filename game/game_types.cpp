@@ -13,6 +13,7 @@
 #include "game/frontend/GameScenesManager.h"
 #include "game/frontend/LoadingManager.h"
 #include "game/frontend/MusicManager.h"
+#include "game/frontend/ProgressNotice.h"
 #include "game/frontend/SocailManager.h"
 #include "game/frontend/SplashManager.h"
 #include "game/level/CarHolderSwitch.h"
@@ -66,6 +67,7 @@ void registerGameTypes() {
     r.add<LoadingManager>();
     r.add<MusicManager>();
     r.add<SocailManager>();
+    r.add<ProgressNotice>();
     r.add<LevelLockManager>();
     r.add<vehicleLockManager>();
     r.add<SelectionManager>();

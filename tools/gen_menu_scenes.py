@@ -384,6 +384,22 @@ def loading_panel():
     ], active=False)
 
 
+NOTICE = CANVAS + "/ProgressNoticePanel"
+
+
+def progress_notice_panel():
+    """Over every panel: the player is told once that progress cannot be saved (the code writes
+    the message and shows the panel)."""
+    return obj("ProgressNoticePanel", [stretch(), image(DIM, raycast=True)], [
+        box("Box", (0, 0), (760, 330), BOX, children=[
+            text("Title", "PROGRESS CANNOT BE SAVED", (0, 110), (700, 60), font=40, color=YELLOW),
+            text("Message", "", (0, 15), (700, 120), font=22, color=PALE),
+            button("OkButton", "OK", binding("/ProgressNotice", "ProgressNotice", "dismiss"), (0, -102), (240, 104),
+                   GREEN, font=30),
+        ]),
+    ], active=False)
+
+
 def menu_scene(comment, router_active, socail_on_manager, opens_on):
     manager_components = [socail_component()] if socail_on_manager else []
     switcher = obj("PanelSwitcher", [{"type": "GameScenesManager", **panels_of()}], active=router_active,
@@ -400,11 +416,13 @@ def menu_scene(comment, router_active, socail_on_manager, opens_on):
                                "volume": 0.8},
                               {"type": "MusicManager"}]),
             obj("MenuManager", manager_components, [switcher]),
+            obj("ProgressNotice", [{"type": "ProgressNotice", "panel": NOTICE, "message": NOTICE + "/Box/Message"}]),
             obj("Canvas", [{"type": "Canvas", "referenceResolution": [1280, 720], "matchWidthOrHeight": 0.5}], [
                 start_menu_panel(not socail_on_manager, options_path, active=(opens_on == "start")),
                 shop_panel(active=(opens_on == "shop")),
                 level_selection_panel(active=False),
                 loading_panel(),
+                progress_notice_panel(),
             ]),
         ],
     }

@@ -228,7 +228,7 @@ void GameManager::hideOnStars() {
 
 void GameManager::unlockLevels(int number) {
     if (number < 0 || number > 8) return;
-    ProgressStore::instance().setInt(ProgressKeys::unlockKeyOfLevel(number + 1), 1);
+    storeInt(ProgressKeys::unlockKeyOfLevel(number + 1), 1);
 }
 
 // --- completion ------------------------------------------------------------------------------------
@@ -239,6 +239,10 @@ void GameManager::levelComplete() {
     facade().showSuccessAdd();
     show(levelCompleteMenu, "levelCompleteMenu", true);
     const int level = PlayerPositionManager::currentLevel;
+    // Cash, stars and unlock are stored together: a game killed between them must not keep the
+    // money and lose the next level, or the other way round.
+    ProgressStore::Batch completion;
+    completion_ = &completion;
     cashEarned(level);
     isPlayerReached = true;
     if (TimeManager* timer = mTimeManager.get()) {
@@ -250,6 +254,15 @@ void GameManager::levelComplete() {
     showOnStars(starsRecieved);
     savingStartToPrefs(level);
     unlockLevels(level);
+    completion_ = nullptr;
+    ProgressStore::instance().write(completion);
+}
+
+void GameManager::storeInt(std::string_view key, int32_t value) {
+    if (completion_)
+        completion_->setInt(key, value);
+    else
+        ProgressStore::instance().setInt(key, value);
 }
 
 void GameManager::cashEarned(int number) {
@@ -262,7 +275,7 @@ void GameManager::cashEarned(int number) {
     } else {
         missing("cashEarn");
     }
-    ProgressStore::instance().setInt(ProgressKeys::playerCash, PLAYER_CASH);
+    storeInt(ProgressKeys::playerCash, PLAYER_CASH);
 }
 
 void GameManager::showOnStars(int number) {
@@ -278,7 +291,7 @@ void GameManager::showOnStars(int number) {
 
 void GameManager::savingStartToPrefs(int number) {
     if (number < 0 || number > 9) return;
-    ProgressStore::instance().setInt(ProgressKeys::starKeyOfLevel(number), starsRecieved);
+    storeInt(ProgressKeys::starKeyOfLevel(number), starsRecieved);
 }
 
 // --- leaving ---------------------------------------------------------------------------------------

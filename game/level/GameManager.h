@@ -24,6 +24,7 @@
 
 #include "game/level/PellionStudio.h"
 #include "platform/core/reflection.h"
+#include "platform/store/progress_store.h"
 
 namespace ll {
 
@@ -151,6 +152,10 @@ private:
     void show(SceneObject o, const char* field, bool active);
     void tint(SceneObject o, const char* field, const Vec4& color);
     void missing(const char* field) const;
+    // Stores an integer now, or adds it to the completion being stored (levelComplete).
+    void storeInt(std::string_view key, int32_t value);
+
+    ProgressStore::Batch* completion_ = nullptr;
 };
 
 } // namespace ll

@@ -103,20 +103,16 @@ void vehicleLockManager::purchase(int number) {
         ShowOutOfCash();
         return;
     }
-    ProgressStore& store = ProgressStore::instance();
-    const int32_t before = GameManager::PLAYER_CASH;
-    GameManager::PLAYER_CASH = before - price;
-    if (!store.setInt(ProgressKeys::playerCash, GameManager::PLAYER_CASH)) {
-        GameManager::PLAYER_CASH = before;
-        Log::error("Shop slot " + std::to_string(number) + ": the new cash balance could not be stored; nothing was bought");
+    // The new balance and the slot's flag in one transaction: a game killed in between must not
+    // keep the money and lose the vehicle.
+    ProgressStore::Batch purchase;
+    purchase.setInt(ProgressKeys::playerCash, GameManager::PLAYER_CASH - price).setInt(ProgressKeys::shopSlotKey(number), 1);
+    if (!ProgressStore::instance().write(purchase)) {
+        Log::error("Shop slot " + std::to_string(number) + ": the purchase could not be stored; nothing was bought");
         return;
     }
+    GameManager::PLAYER_CASH -= price;
     *s.flag = 1;
-    if (!store.setInt(ProgressKeys::shopSlotKey(number), 1)) {
-        *s.flag = 0;
-        Log::error("Shop slot " + std::to_string(number) + ": the purchase could not be stored; the cash is given back");
-        store.setInt(ProgressKeys::playerCash, before);
-    }
     refresh();
 }
 

@@ -70,9 +70,17 @@ bool Engine::start(const EngineOptions& options, std::string& error) {
     if (options.openDisplay && !options.openDisplay(error)) return false;
 
     step(phase, "store");
-    if (!options.storePath.empty() && !ProgressStore::instance().open(options.storePath) && options.storeRequired) {
-        error = "cannot open a progress database at " + options.storePath;
-        return false;
+    if (!options.storePath.empty() && !ProgressStore::instance().open(options.storePath)) {
+        // Two copies on one file would each save over the other's progress; the running one wins.
+        if (ProgressStore::instance().heldByAnotherCopy()) {
+            error = "another copy of the game is already running with the progress store " + options.storePath +
+                    "; close it before starting this one";
+            return false;
+        }
+        if (options.storeRequired) {
+            error = "cannot open a progress database at " + options.storePath;
+            return false;
+        }
     }
 
     step(phase, "ui");

@@ -9,22 +9,30 @@
 // default). hasKey is true for either kind. A value that some other program left in the file and
 // that is neither a 32-bit integer nor a text reads as absent.
 //
-// Durability: every write is its own SQLite transaction, committed before the call returns. The
+// Durability: every write is its own SQLite transaction, committed before the call returns; a
+// Batch of writes is one transaction, so after a crash either all of them are there or none. The
 // file runs in WAL mode with synchronous=NORMAL: a commit is complete once its frames are written
 // to the WAL file in the operating system, so a killed or crashed game loses no write that
 // returned true, with no fsync per write. Only a power loss can drop the last few commits; the
 // file stays consistent even then.
 //
-// Sharing: a second running copy of the game on the same file waits (busy timeout) for the other
-// one's write to finish instead of failing; SQLite's locking keeps the file consistent.
+// Sharing: one running copy of the game per file. The store holds an exclusive advisory lock
+// (flock) on the file while it is open; a second copy's open finds it taken and opens nothing
+// (heldByAnotherCopy() tells so), and the game refuses to start instead of two copies overwriting
+// each other's progress. Another program that writes to the file (SQLite's own write lock) is
+// waited for a few milliseconds at most: a write never holds up a frame longer, and fails instead.
 //
 // Bad files: at open the file is checked (its header, PRAGMA quick_check, and the table layout).
 // A damaged file, or a database that is not a progress store, is renamed to
 // "<path>.damaged-YYYYMMDD-HHMMSS[-N]" next to it (together with its -wal, -shm and -journal
 // companions, which get the same new name plus their suffix), never overwritten nor deleted, and
-// a fresh store starts at the path. If no file can be used at all (unwritable directory, a
-// directory in the way, a read-only file), the store runs in memory for this run so the game
-// keeps going; isPersistent() tells which, and the error is logged once at open.
+// a fresh store starts at the path. A sound file the game cannot write (a read-only file or
+// folder, a full disk, another program holding its write lock) is opened read-only: the saved
+// progress reads as it is and every write fails, as on a full disk. If no file can be used at all
+// (a directory in the way, no path), the store runs in memory for this run so the game keeps
+// going. mode() tells which, saveProblem() why progress cannot be saved, and the error is logged
+// once at open. Files carrying triggers or views (which would change what a write does) count as
+// damaged, and the connection runs with SQLite's defensive settings.
 //
 // Failures: no call throws. A write that fails returns false, logs an error naming the key and
 // SQLite's message, and leaves everything stored before untouched. Reads that fail return the
@@ -33,7 +41,8 @@
 //
 // Tracing: with the environment variable LIFELINE_TRACE_STORE=1 at open, every write is logged
 // at info level before it starts and once it has committed ("storing KEY=VALUE", "stored
-// KEY=VALUE", "deleting KEY", "deleted KEY", "clearing every key", "cleared every key"; an
+// KEY=VALUE", "deleting KEY", "deleted KEY", "clearing every key", "cleared every key"; a batch
+// is one line each, "storing K1=V1 K2=V2 ..." and "stored K1=V1 K2=V2 ..."; an
 // integer value as digits, a text in double quotes; in keys and texts every byte outside
 // printable ASCII, a space, '\\', '=' and '"' are written as \xHH). Crash tests read it to know
 // which writes the game saw complete.
@@ -54,6 +63,31 @@ namespace ll {
 
 class ProgressStore {
 public:
+    enum class Mode {
+        Closed,     // not open: reads give defaults, writes fail
+        Writable,   // on disk, writes are kept
+        ReadOnly,   // on disk, the saved progress reads as it is, every write fails
+        Memory,     // no usable file: writes are kept in memory for this run only
+    };
+
+    // Several writes that are stored together or not at all.
+    class Batch {
+    public:
+        Batch& setInt(std::string_view key, int32_t value);
+        Batch& setText(std::string_view key, std::string_view value);
+        bool empty() const { return writes_.empty(); }
+
+    private:
+        friend class ProgressStore;
+        struct Write {
+            std::string key;
+            bool isText = false;
+            int32_t number = 0;
+            std::string text;
+        };
+        std::vector<Write> writes_;
+    };
+
     ProgressStore();
     ~ProgressStore();
     ProgressStore(const ProgressStore&) = delete;
@@ -81,6 +115,16 @@ public:
     std::string path() const;
     // Where the last open moved a damaged file, "" when it moved nothing.
     std::string movedAsidePath() const;
+    Mode mode() const;
+    // Why progress cannot be saved, "" while it can: set when the store opened read-only or in
+    // memory, and by a write that failed; cleared by a write that succeeds.
+    std::string saveProblem() const;
+    // The save problem once, for telling the player: its text the first time it is asked for,
+    // "" after that, until a write succeeds again or the store is opened again.
+    std::string takeSaveProblemToTell();
+    // True when the last open found another running copy of the game using the file, and so
+    // opened nothing.
+    bool heldByAnotherCopy() const;
 
     // The integer under key: 0 or fallback when the key is absent or holds a text.
     int32_t getInt(std::string_view key) const;
@@ -99,16 +143,29 @@ public:
     // Removing an absent key succeeds and changes nothing.
     bool deleteKey(std::string_view key);
     bool deleteAll();
+    // Every write of the batch in one transaction: true once all of them are committed; false
+    // (with an error line) when any fails, and then none of them is stored.
+    bool write(const Batch& batch);
 
     // While true, every write to the store's files fails inside SQLite as on a full disk, so
     // writes return false and nothing stored before is lost. Applies to the on-disk store.
     void setWriteFailureForTesting(bool fail);
+    // The disk takes `bytes` more bytes of the store's writes and is full after that (negative: no
+    // limit again), so a write fails part of the way through.
+    void setDiskRoomForTesting(int64_t bytes);
 
 private:
     enum class OpenOutcome { Ok, Damaged, Failed };
     struct FaultVfs;
 
-    OpenOutcome openFile(const std::string& file, std::string& reason);
+    OpenOutcome openFile(const std::string& file, bool writable, std::string& reason);
+    // The single-copy lock on file; false when another process holds it.
+    bool lockFile(const std::string& file);
+    void unlockFile();
+    // A write that cannot happen while the store is read-only; logs and returns false.
+    bool readOnlyRefused(std::string_view key, const char* what) const;
+    // Notes the outcome of a write for saveProblem().
+    void noteWrite(bool ok);
     bool openMemory();
     bool prepareStatements(std::string& reason);
     void closeLocked();
@@ -124,7 +181,11 @@ private:
 
     mutable std::mutex mutex_;
     sqlite3* db_ = nullptr;
-    bool persistent_ = false;
+    Mode mode_ = Mode::Closed;
+    bool heldElsewhere_ = false;
+    int lockFd_ = -1;
+    std::string saveProblem_;
+    bool problemTold_ = false;
     bool trace_ = false;
     std::string path_;
     std::string movedAside_;

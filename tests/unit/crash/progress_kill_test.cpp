@@ -2,7 +2,8 @@
 // database: buying vehicles, completing levels, setting and deleting keys. After every kill the
 // file must open, pass SQLite's integrity check and hold every write the game had seen complete
 // (its store trace says "stored KEY=VALUE" once a write has committed); at most the one write in
-// flight at the kill may or may not be there.
+// flight at the kill may or may not be there. A purchase and a level completion are each one
+// write of several keys ("stored K1=V1 K2=V2 ..."): after a kill all of its keys are there or none.
 #include <sqlite3.h>
 
 #include <gtest/gtest.h>
@@ -74,10 +75,18 @@ struct Write {
     enum class Kind { Store, Delete, Clear } kind = Kind::Store;
     std::string key;
     Stored value;
+    std::vector<std::pair<std::string, Stored>> together;   // more keys of the same batch
     void applyTo(Contents& c) const {
         if (kind == Kind::Clear) c.clear();
         else if (kind == Kind::Delete) c.erase(key);
         else c[key] = value;
+        if (kind == Kind::Store)
+            for (const auto& [k, v] : together) c[k] = v;
+    }
+    std::vector<std::string> keys() const {
+        std::vector<std::string> all{key};
+        for (const auto& pair : together) all.push_back(pair.first);
+        return all;
     }
 };
 
@@ -90,16 +99,31 @@ std::optional<Write> parseWrite(const std::string& rest, Write::Kind kind) {
         w.key = unescape(rest);
         return w;
     }
-    const size_t eq = rest.find('=');
-    if (eq == std::string::npos || eq + 1 >= rest.size()) return std::nullopt;
-    w.key = unescape(rest.substr(0, eq));
-    const std::string v = rest.substr(eq + 1);
-    if (v.front() == '"') {
-        if (v.size() < 2 || v.back() != '"') return std::nullopt;
-        w.value = unescape(v.substr(1, v.size() - 2));
-    } else {
-        w.value = static_cast<int64_t>(std::stoll(v));
+    // KEY=VALUE pairs separated by spaces (the trace escapes the spaces inside keys and texts).
+    std::istringstream pairs(rest);
+    std::string pair;
+    bool first = true;
+    while (pairs >> pair) {
+        const size_t eq = pair.find('=');
+        if (eq == std::string::npos || eq + 1 >= pair.size()) return std::nullopt;
+        const std::string key = unescape(pair.substr(0, eq));
+        const std::string v = pair.substr(eq + 1);
+        Stored value;
+        if (v.front() == '"') {
+            if (v.size() < 2 || v.back() != '"') return std::nullopt;
+            value = unescape(v.substr(1, v.size() - 2));
+        } else {
+            value = static_cast<int64_t>(std::stoll(v));
+        }
+        if (first) {
+            w.key = key;
+            w.value = value;
+            first = false;
+        } else {
+            w.together.emplace_back(key, value);
+        }
     }
+    if (first) return std::nullopt;
     return w;
 }
 
@@ -270,7 +294,8 @@ TEST(ProgressKillTest, KilledAtRandomMomentsTheGameLosesNoWriteItSawComplete) {
         const Trace trace = readTrace(game.output());
         ASSERT_TRUE(trace.problem.empty()) << trace.problem;
         writesSeen += static_cast<int>(trace.done.size());
-        for (const Write& w : trace.done) keysWritten.insert(w.key.substr(0, 5));
+        for (const Write& w : trace.done)
+            for (const std::string& key : w.keys()) keysWritten.insert(key.substr(0, 5));
         for (const Write& w : trace.done) w.applyTo(expected);
         Contents alsoFine = expected;
         if (trace.inFlight) {

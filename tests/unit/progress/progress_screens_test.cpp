@@ -120,7 +120,7 @@ TEST_F(ScreensTest, PurchaseThatCannotBeStoredTakesNoCash) {
     EXPECT_EQ(GameManager::PLAYER_CASH, 6000);
     EXPECT_EQ(ProgressStore::instance().getInt(ProgressKeys::playerCash), 6000);
     EXPECT_FALSE(ProgressStore::instance().hasKey(ProgressKeys::firstLocked));
-    EXPECT_TRUE(logged("Shop slot 1: the new cash balance could not be stored; nothing was bought"));
+    EXPECT_TRUE(logged("Shop slot 1: the purchase could not be stored; nothing was bought"));
     // The store works again: the same button buys.
     shop->unlockVehicleONE();
     EXPECT_EQ(GameManager::PLAYER_CASH, 1000);

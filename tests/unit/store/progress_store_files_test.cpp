@@ -100,6 +100,29 @@ const std::vector<DamageCase>& damageCases() {
              return foreignDatabaseBytes(scratch, "CREATE TABLE progress(name TEXT, amount INTEGER);"
                                                   "INSERT INTO progress VALUES('cash', 5);");
          }},
+        // Crafted stores with the right table and code of their own: used as they are, a write
+        // traced as stored would be gone, or its neighbours changed.
+        {"TriggerThatDeletesWrites",
+         [](const std::string& scratch) {
+             return foreignDatabaseBytes(
+                 scratch, "CREATE TABLE progress(key TEXT PRIMARY KEY NOT NULL, value) WITHOUT ROWID;"
+                          "INSERT INTO progress VALUES('playerCash', 40000);"
+                          "CREATE TRIGGER eat AFTER INSERT ON progress BEGIN DELETE FROM progress WHERE key = NEW.key; END;"
+                          "CREATE TRIGGER eat2 AFTER UPDATE ON progress BEGIN DELETE FROM progress WHERE key = NEW.key; END;");
+         }},
+        {"TriggerThatUnlocksEverything",
+         [](const std::string& scratch) {
+             return foreignDatabaseBytes(
+                 scratch, "CREATE TABLE progress(key TEXT PRIMARY KEY NOT NULL, value) WITHOUT ROWID;"
+                          "CREATE TRIGGER gift AFTER INSERT ON progress BEGIN "
+                          "INSERT OR REPLACE INTO progress VALUES('levelTen', 1); END;");
+         }},
+        {"View",
+         [](const std::string& scratch) {
+             return foreignDatabaseBytes(
+                 scratch, "CREATE TABLE progress(key TEXT PRIMARY KEY NOT NULL, value) WITHOUT ROWID;"
+                          "CREATE VIEW totals AS SELECT count(*) FROM progress;");
+         }},
     };
     return cases;
 }
@@ -129,6 +152,7 @@ TEST_P(DamagedFileTest, IsMovedAsideIntactAndAFreshStoreStarts) {
     ASSERT_TRUE(next.open(dbPath()));
     EXPECT_TRUE(next.movedAsidePath().empty());
     EXPECT_EQ(next.getInt("playerCash"), 75);
+    EXPECT_EQ(next.keys(), std::vector<std::string>{"playerCash"});
     next.close();
     EXPECT_EQ(integrityCheck(dbPath()), "ok");
     EXPECT_EQ(readFile(aside), original);
@@ -237,6 +261,8 @@ TEST_F(StoreTest, UnusablePlaceRunsInMemory) {
         EXPECT_FALSE(store.open(path));
         EXPECT_TRUE(store.isOpen());
         EXPECT_FALSE(store.isPersistent());
+        EXPECT_EQ(store.mode(), ProgressStore::Mode::Memory);
+        EXPECT_FALSE(store.saveProblem().empty());
         EXPECT_TRUE(store.movedAsidePath().empty());
         EXPECT_TRUE(loggedError({path, "memory"}));
         // The game keeps going with what it stores during this run.

@@ -223,8 +223,10 @@ TEST_F(StoreTest, ClosedStoreGivesDefaultsAndRefusesWrites) {
     EXPECT_EQ(store.path(), dbPath());
 }
 
-// Another copy of the game is in the middle of a write: ours waits for it instead of failing.
-TEST_F(ProgressStoreTest, WriteWaitsForAnotherConnectionsLock) {
+// Another program in the middle of a write: ours does not wait for it (a frame would freeze),
+// it fails as on a full disk and loses nothing; once the other program is done, writing works.
+TEST_F(ProgressStoreTest, WriteDoesNotWaitForAnotherProgramsLock) {
+    ASSERT_TRUE(store.setInt("ours", 1));
     sqlite3* other = nullptr;
     ASSERT_EQ(sqlite3_open_v2(dbPath().c_str(), &other, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
     ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE; INSERT INTO progress(key, value) VALUES('other', 1)",
@@ -232,52 +234,43 @@ TEST_F(ProgressStoreTest, WriteWaitsForAnotherConnectionsLock) {
               SQLITE_OK);
     std::atomic<bool> committed{false};
     std::thread holder([&] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
         committed = true;
         sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr);
     });
+    Log::clearCaptured();
     const bool written = store.setInt("ours", 2);
+    ProgressStore::Batch batch;
+    batch.setInt("ours", 3).setInt("more", 1);
+    const bool batchWritten = store.write(batch);
     const bool waited = committed.load();
     holder.join();
     sqlite3_close(other);
 
-    EXPECT_TRUE(written);
-    EXPECT_TRUE(waited) << "the write went through while the other connection held the lock";
-    EXPECT_EQ(store.getInt("ours"), 2);
+    EXPECT_FALSE(written);
+    EXPECT_FALSE(batchWritten);
+    EXPECT_FALSE(waited) << "the write waited for the other program's transaction";
+    EXPECT_TRUE(loggedError({"\"ours\"", "locked"}));
+    EXPECT_EQ(store.getInt("ours"), 1);
     EXPECT_EQ(store.getInt("other"), 1);
+    ASSERT_TRUE(store.setInt("ours", 4));
+    EXPECT_EQ(store.getInt("ours"), 4);
 }
 
-TEST_F(StoreTest, TwoStoresOnOneFileWriteAtTheSameTime) {
-    constexpr int kWrites = 400;
-    ProgressStore first;
+// One store per file, also inside one process: a second open is refused while the first is open,
+// and works once it is closed.
+TEST_F(ProgressStoreTest, SecondStoreOnOneFileIsRefused) {
+    ASSERT_TRUE(store.setInt("playerCash", 10));
     ProgressStore second;
-    ASSERT_TRUE(first.open(dbPath()));
+    EXPECT_FALSE(second.open(dbPath()));
+    EXPECT_TRUE(second.heldByAnotherCopy());
+    EXPECT_FALSE(second.isOpen());
+    EXPECT_TRUE(loggedError({dbPath(), "another running copy"}));
+    ASSERT_TRUE(store.setInt("playerCash", 20));
+    store.close();
     ASSERT_TRUE(second.open(dbPath()));
-    std::atomic<int> failures{0};
-    auto writer = [&](ProgressStore& store, const std::string& prefix) {
-        for (int i = 0; i < kWrites; ++i) {
-            if (!store.setInt(prefix + std::to_string(i), i)) ++failures;
-            if (!store.setInt("shared", i)) ++failures;
-            if (i % 50 == 0 && !store.setText(prefix + "text", std::string(3000, 'a' + i % 26))) ++failures;
-        }
-    };
-    std::thread a(writer, std::ref(first), "a");
-    std::thread b(writer, std::ref(second), "b");
-    a.join();
-    b.join();
-    EXPECT_EQ(failures.load(), 0);
-    first.close();
-    second.close();
-
-    EXPECT_EQ(integrityCheck(dbPath()), "ok");
-    ProgressStore check;
-    ASSERT_TRUE(check.open(dbPath()));
-    for (int i = 0; i < kWrites; ++i) {
-        EXPECT_EQ(check.getInt("a" + std::to_string(i), -1), i);
-        EXPECT_EQ(check.getInt("b" + std::to_string(i), -1), i);
-    }
-    EXPECT_EQ(check.getInt("shared"), kWrites - 1);
-    EXPECT_EQ(check.keys().size(), 2u * kWrites + 3u);
+    EXPECT_FALSE(second.heldByAnotherCopy());
+    EXPECT_EQ(second.getInt("playerCash"), 20);
 }
 
 // Sets or clears an environment variable for one test and restores it afterwards.
