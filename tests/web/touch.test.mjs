@@ -70,9 +70,10 @@ after(async () => {
 
 async function openOnPhone(scenario) {
   const page = await browser.newPage();
-  // A phone-sized landscape screen with touch: the page sees touch events and no mouse.
-  await page.setViewport(1280, 720, { mobile: true, touch: true });
-  await page.goto(scenarioUrl(server.url, scenario, { window: true }));
+  // A phone turned to landscape, with touch: the page sees touch events and no mouse, and an
+  // Android phone's page listens to the device's orientation.
+  await page.setViewport(1280, 720, { mobile: true, touch: true, landscape: true });
+  await page.goto(scenarioUrl(server.url, scenario, { window: true, extra: '&platform=Android' }));
   return page;
 }
 
@@ -114,13 +115,19 @@ test('a finger dragged round the steering wheel turns it and steers', async () =
 test('tilting the phone steers right, left and straight again', async () => {
   const page = await openOnPhone('/tilt.scenario');
   await page.waitForLine(/^ready tilt$/, { timeout: 180000 });
-  // Held in landscape, screen up towards the player: turned 40 degrees to the right, then left,
-  // then level (beta is the turn about the landscape screen's long axis' normal in this pose).
-  const orient = (alpha, beta, gamma) => page.send('DeviceOrientation.setDeviceOrientationOverride', { alpha, beta, gamma });
-  await orient(0, 40, 0);
+  // The page asks for the motion sensors on the player's first tap (the browser has the
+  // permission prompt); the test's browser says yes. A tap on the street above the controls.
+  await browser.send('Browser.grantPermissions', { origin: server.url, permissions: ['sensors'] });
+  await page.tap(640, 120);
+  // Held upright in landscape (the phone's top to the left: gamma -90), turned like a steering
+  // wheel 30 degrees to the right (beta 30: gravity half along the screen's width, as the native
+  // scenario's "tilt 0.5 -0.866 0"), then to the left, then level.
+  const orient = (beta, gamma) => page.send('DeviceOrientation.setDeviceOrientationOverride', { alpha: 0, beta, gamma });
+  await orient(0, -90);
+  await orient(30, -90);
   await page.waitForLine(/^saw right$/, { timeout: 60000 });
-  await orient(0, -40, 0);
+  await orient(-30, -90);
   await page.waitForLine(/^saw left$/, { timeout: 60000 });
-  await orient(0, 0, 0);
+  await orient(0, -90);
   await finish(page);
 });

@@ -290,8 +290,12 @@ export class Page {
     return Buffer.from(data, 'base64');
   }
 
-  async setViewport(width, height, { mobile = false, touch = false, scale = 1 } = {}) {
-    await this.send('Emulation.setDeviceMetricsOverride', { width, height, deviceScaleFactor: scale, mobile });
+  // `landscape`: the screen reports a phone turned to landscape (orientation angle 90).
+  async setViewport(width, height, { mobile = false, touch = false, scale = 1, landscape = false } = {}) {
+    await this.send('Emulation.setDeviceMetricsOverride', {
+      width, height, deviceScaleFactor: scale, mobile,
+      ...(landscape ? { screenOrientation: { type: 'landscapePrimary', angle: 90 } } : {}),
+    });
     await this.send('Emulation.setTouchEmulationEnabled', { enabled: touch, maxTouchPoints: touch ? 5 : 1 });
   }
 
