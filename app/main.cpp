@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
+#include <memory>
 #include <string>
 #include <thread>
 
@@ -17,9 +19,11 @@
 #include "game/level/Autopilot.h"
 #include "platform/core/scene_manager.h"
 #include "platform/engine/engine.h"
+#include "platform/host/browser.h"
 #include "platform/host/host.h"
 #include "platform/scenario/scenario_runner.h"
 #include "platform/store/progress_store.h"
+#include "platform/store/web_storage.h"
 
 namespace {
 
@@ -98,6 +102,49 @@ void play(Frame frame) {
     }
 }
 
+#ifdef __EMSCRIPTEN__
+// The game in a browser page: the same runs as main's, with their frames called by the browser
+// (animation frames for what is drawn, back-to-back slices for a headless scenario). Returns the
+// exit status of a run that ended at once; a run with frames does not return (main's locals stay
+// for its frames), and `end` and the page's exit status follow its last frame.
+int runInPage(const ll::app::Options& options, const std::function<bool(float)>& windowFrame,
+              const std::function<void()>& end) {
+    auto finish = [end](int status) {
+        end();
+        ll::browser::finished(status);
+        return status;
+    };
+    if (options.autoplay >= 0) return finish(ll::runAutoplay(options.autoplay));
+    if (!options.script.empty()) {
+        ll::scenario::RunOptions run;
+        run.windowed = !options.headless;
+        // The page's animation frames keep the real time of a windowed run.
+        if (run.windowed) run.frame = windowFrame;
+        auto scenario = std::make_shared<ll::scenario::ScenarioRun>(options.script, run);
+        auto done = [scenario, finish] { finish(scenario->result()); };
+        if (run.windowed) ll::browser::runFrames([scenario](float) { return scenario->step(); }, done);
+        else ll::browser::runSlices([scenario] { return scenario->step(); }, done);
+        return 0;   // not reached
+    }
+    std::string error;
+    if (!launch(error)) {
+        std::fprintf(stderr, "lifeline: cannot start: %s\n", error.c_str());
+        return finish(2);
+    }
+    if (!options.headless) ll::Host::setSystemOpen(true);
+    auto frame = [&options, windowFrame](float elapsed) {
+        if (ll::Host::quitRequested()) return false;
+        if (options.headless) {
+            ll::Engine::runFrame(elapsed);
+            return true;
+        }
+        return windowFrame(elapsed);
+    };
+    ll::browser::runFrames(frame, [finish] { finish(0); });
+    return 0;   // not reached
+}
+#endif
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -124,7 +171,9 @@ int main(int argc, char** argv) {
         if (!options.script.empty() || options.autoplay >= 0) {
             if (!temporaryStore.create(engine.storePath, error)) return fail(error);
         } else {
-            engine.storePath = ll::ProgressStore::defaultPath();
+            // A browser page keeps the progress in its own storage (tools/web/pre.js).
+            const std::string pageStorage = ll::web_storage::folder();
+            engine.storePath = pageStorage.empty() ? ll::ProgressStore::defaultPath() : pageStorage + "/progress.db";
         }
     }
     // --audio keeps the sound device in a headless run (sound tests record what it plays).
@@ -155,6 +204,16 @@ int main(int argc, char** argv) {
         window.present();
         return true;
     };
+
+    // What ends every run: the engine, the window, SDL.
+    auto end = [&window] {
+        ll::Engine::shutdown();
+        window.close();
+        SDL_Quit();
+    };
+#ifdef __EMSCRIPTEN__
+    if (ll::browser::inPage()) return runInPage(options, windowFrame, end);
+#endif
 
     int status = 0;
     if (options.autoplay >= 0) {
@@ -197,8 +256,6 @@ int main(int argc, char** argv) {
         }
     }
 
-    ll::Engine::shutdown();
-    window.close();
-    SDL_Quit();
+    end();
     return status;
 }

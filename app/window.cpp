@@ -1,12 +1,12 @@
 #include "app/window.h"
 
-#include <epoxy/gl.h>
-
 #include <algorithm>
 
 #include "platform/core/math.h"
+#include "platform/host/browser.h"
 #include "platform/host/log.h"
 #include "platform/input/input.h"
+#include "platform/render/gl.h"
 #include "platform/render/renderer.h"
 #include "platform/ui/screen.h"
 
@@ -17,6 +17,19 @@ Window::~Window() { close(); }
 bool Window::open(std::string& error) {
     // Mouse and touch arrive separately: touches synthesised from the mouse would press twice.
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+#ifdef __EMSCRIPTEN__
+    // The page's canvas is the window (the page sizes it); the keys are the whole page's. Under
+    // node there is no page.
+    if (!browser::inPage()) {
+        error = "there is no browser page to draw in";
+        return false;
+    }
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+        error = SDL_GetError();
+        return false;
+    }
+    sdlStarted_ = true;
+#else
     const char* x11 = SDL_getenv("DISPLAY");
     const char* wayland = SDL_getenv("WAYLAND_DISPLAY");
     const char* driver = SDL_getenv("SDL_VIDEODRIVER");
@@ -39,9 +52,17 @@ bool Window::open(std::string& error) {
         close();
         return false;
     }
+#endif
+#ifdef LL_GLES
+    // WebGL2: OpenGL ES 3.0.
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+#else
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+#endif
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
     window_ = SDL_CreateWindow("Lifeline", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kWidth, kHeight,
@@ -53,16 +74,22 @@ bool Window::open(std::string& error) {
     }
     context_ = SDL_GL_CreateContext(window_);
     if (!context_) {
+#ifdef LL_GLES
+        error = std::string("no WebGL2 context: ") + SDL_GetError();
+#else
         error = std::string("no OpenGL 3.3 core context: ") + SDL_GetError();
+#endif
         close();
         return false;
     }
+#ifndef LL_GLES
     if (epoxy_gl_version() < 33) {
         error = "the OpenGL driver offers version " + std::to_string(epoxy_gl_version() / 10) + "." +
                 std::to_string(epoxy_gl_version() % 10) + ", the game needs 3.3";
         close();
         return false;
     }
+#endif
     SDL_GL_SetSwapInterval(1);
     updateScreenSize();
     std::string renderError;

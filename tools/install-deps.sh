@@ -12,9 +12,18 @@ LIFELINE_PACKAGES=(
   sqlite3 sox python3
 )
 
+# What the web version needs besides (tools/web/build.sh): Debian's emscripten, apt-get source
+# (dpkg-dev) with tclsh for SQLite's source, Debian's node modules that emscripten loads
+# (node-acorn comes with it), and chromium for looking at the page and the browser tests.
+LIFELINE_WEB_PACKAGES=(
+  emscripten dpkg-dev tcl node-acorn chromium
+)
+
+# Installs what is missing of the packages named (default: LIFELINE_PACKAGES).
 lifeline_install_deps() {
-  local missing=() p
-  for p in "${LIFELINE_PACKAGES[@]}"; do
+  local missing=() p wanted=("$@")
+  ((${#wanted[@]} > 0)) || wanted=("${LIFELINE_PACKAGES[@]}")
+  for p in "${wanted[@]}"; do
     if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
       missing+=("$p")
     fi
@@ -33,6 +42,30 @@ lifeline_install_deps() {
   fi
   "${sudo[@]}" apt-get update
   "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends "${missing[@]}"
+}
+
+# Adds a deb-src entry for each Debian archive that the deb entries name (apt-get source needs
+# one), then updates the package lists. Does nothing when one is there already.
+lifeline_enable_sources() {
+  if grep -rqsE '^(deb-src|Types:.*deb-src)' /etc/apt/sources.list /etc/apt/sources.list.d/; then
+    return 0
+  fi
+  local sudo=()
+  [ "$(id -u)" -eq 0 ] || sudo=(sudo)
+  local entries
+  entries="$(grep -hsE '^deb .*debian' /etc/apt/sources.list /etc/apt/sources.list.d/*.list | sed 's/^deb /deb-src /')"
+  if [ -n "$entries" ]; then
+    echo "Adding deb-src entries for apt-get source: /etc/apt/sources.list.d/lifeline-src.list"
+    printf '%s\n' "$entries" | "${sudo[@]}" tee /etc/apt/sources.list.d/lifeline-src.list >/dev/null
+  fi
+  local f
+  for f in /etc/apt/sources.list.d/*.sources; do
+    [ -f "$f" ] || continue
+    grep -q '^Types:.*\bdeb\b' "$f" && grep -q '^URIs:.*debian' "$f" || continue
+    echo "Adding deb-src entries for apt-get source: ${f%.sources}-src.sources"
+    sed 's/^Types:.*/Types: deb-src/' "$f" | "${sudo[@]}" tee "${f%.sources}-src.sources" >/dev/null
+  done
+  "${sudo[@]}" apt-get update
 }
 
 # Configures (once) and builds the project in build/ next to this folder.

@@ -24,7 +24,7 @@ AdSettingsDocument readAdSettings() {
     auto report = [&](const std::string& message) {
         std::error_code ec;
         const auto stamp = std::filesystem::last_write_time(out.path, ec);
-        const std::string key = out.path + "|" + (ec ? std::string("-") : std::to_string(stamp.time_since_epoch().count())) + "|" + message;
+        const std::string key = out.path + "|" + (ec ? std::string("-") : std::to_string(static_cast<long long>(stamp.time_since_epoch().count()))) + "|" + message;
         std::lock_guard lock(mutex);
         if (reported.insert(key).second) Log::error(out.path + ": " + message + "; ads stay empty where identifiers are missing");
     };

@@ -2,7 +2,9 @@
 
 #include <AL/al.h>
 #include <AL/alc.h>
+#if __has_include(<AL/alext.h>)
 #include <AL/alext.h>
+#endif
 
 #include <algorithm>
 #include <cstdlib>
@@ -237,6 +239,8 @@ std::string Audio::deviceName() { return state().deviceName; }
 
 void Audio::update() {
     State& s = state();
+#ifdef ALC_CONNECTED
+    // (The web's OpenAL has no disconnect extension: the browser keeps its output.)
     if (s.device && s.canDisconnect) {
         ALCint connected = ALC_TRUE;
         alcGetIntegerv(s.device, ALC_CONNECTED, 1, &connected);
@@ -245,6 +249,7 @@ void Audio::update() {
             closeDevice();
         }
     }
+#endif
     // The listener first: a sound started in the same frame as the sound switch went off must
     // not reach the mixer at the old volume.
     if (s.device && s.listenerGain != AudioListener::volume()) {

@@ -497,6 +497,11 @@ std::vector<std::string> Clips::names() {
 }
 
 void Clips::warmUp() {
+#ifdef __EMSCRIPTEN__
+    // No threads in the web build: each clip is made when a scene that plays it is prepared, or
+    // when it is first played.
+    return;
+#endif
     if (g_warmUp.thread.joinable()) return;
     g_warmUp.thread = std::thread([] {
         for (const Entry& e : kLibrary) get(e.name);

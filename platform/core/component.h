@@ -31,11 +31,11 @@
 // Deactivating an object calls `onDisable` and stops steps 4-8 for its components, but not their
 // delayed calls or routines. Order among components within one step is fixed per scene file
 // (object order, then component order) and the same run after run.
-#include <coroutine>
 #include <cstdint>
 #include <string>
 #include <string_view>
 
+#include "platform/core/coroutine.h"
 #include "platform/core/scene_object.h"
 
 namespace ll {

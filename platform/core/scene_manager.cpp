@@ -170,30 +170,58 @@ std::shared_ptr<AsyncLoad> SceneManager::loadSceneAsync(const std::string& name)
     load->buildIndex_ = e->index;
     load->sceneId_ = World::instance().newSceneRecord(name, load->file_, e->index);
     AsyncLoad* raw = load.get();
+#ifdef __EMSCRIPTEN__
+    // No threads in a browser page: the same stages, one a frame, at the ends of the frames.
+    load->nextStage_ = [raw, stage = 0, parsed = std::shared_ptr<const ParsedScene>()]() mutable {
+        return runLoadStage(*raw, stage++, parsed);
+    };
+#else
     load->worker_ = std::thread([raw] {
-        std::string error;
-        raw->progress_.store(0.05f);
-        auto parsed = parseSceneFile(raw->file_, error);
-        bool ok = parsed != nullptr;
-        if (ok) {
-            raw->progress_.store(0.4f);
-            ok = buildScene(*parsed, raw->sceneId_, error,
-                            // Objects take it to 0.85; 0.9 only once the fields are set too,
-                            // so 0.9 always means a complete scene waiting to be swapped in.
-                            [raw](float f) { raw->progress_.store(0.4f + 0.45f * f); }, &raw->cancelled_);
+        std::shared_ptr<const ParsedScene> parsed;
+        for (int stage = 0; runLoadStage(*raw, stage, parsed); ++stage) {
         }
-        if (ok && !raw->cancelled_.load()) SceneManager::prepareScene(raw->sceneId_);
-        if (!ok) {
-            std::lock_guard lock(raw->errorMutex_);
-            raw->error_ = error;
-            raw->failed_.store(true);
-        } else {
-            raw->progress_.store(0.9f);
-        }
-        raw->built_.store(true);
     });
+#endif
     state().asyncLoads.push_back(load);
     return load;
+}
+
+// One stage of an asynchronous load (0: read and parse, 1: build the objects, 2: prepare the
+// scene); false once the load is built or has failed.
+bool SceneManager::runLoadStage(AsyncLoad& load, int stage, std::shared_ptr<const ParsedScene>& parsed) {
+    std::string error;
+    bool ok = true;
+    bool last = false;
+    switch (stage) {
+    case 0:
+        load.progress_.store(0.05f);
+        parsed = parseSceneFile(load.file_, error);
+        ok = parsed != nullptr;
+        if (ok) load.progress_.store(0.4f);
+        break;
+    case 1:
+        ok = buildScene(*parsed, load.sceneId_, error,
+                        // Objects take it to 0.85; 0.9 only once the fields are set too,
+                        // so 0.9 always means a complete scene waiting to be swapped in.
+                        [&load](float f) { load.progress_.store(0.4f + 0.45f * f); }, &load.cancelled_);
+        break;
+    default:
+        if (!load.cancelled_.load()) SceneManager::prepareScene(load.sceneId_);
+        last = true;
+        break;
+    }
+    if (!ok) {
+        std::lock_guard lock(load.errorMutex_);
+        load.error_ = error;
+        load.failed_.store(true);
+    } else if (last) {
+        load.progress_.store(0.9f);
+    }
+    if (!ok || last) {
+        load.built_.store(true);
+        return false;
+    }
+    return true;
 }
 
 static bool buildAndInstall(const std::string& file, const std::string& name, int buildIndex, std::string& error) {
@@ -228,6 +256,11 @@ void SceneManager::processEndOfFrame() {
     auto& s = state();
     World& w = World::instance();
     w.processDestroys();
+    // Loads built in stages on this thread: one stage each frame.
+    for (size_t i = 0; i < s.asyncLoads.size(); ++i) {
+        std::shared_ptr<AsyncLoad> load = s.asyncLoads[i];
+        if (load->nextStage_ && !load->nextStage_()) load->nextStage_ = nullptr;
+    }
     if (!s.pendingSync.empty()) {
         const std::string name = s.pendingSync;
         s.pendingSync.clear();

@@ -1,7 +1,8 @@
 #pragma once
 // Scenes by name: the build list, synchronous loads (at the end of the frame) and asynchronous
 // loads (built on a worker thread with real progress, an activation hold, and the swap on the
-// main thread).
+// main thread; in a browser page, which has no threads, built on the main thread in stages, one
+// at the end of each frame).
 #include <atomic>
 #include <functional>
 #include <memory>
@@ -11,6 +12,8 @@
 #include <vector>
 
 namespace ll {
+
+struct ParsedScene;
 
 struct BuildEntry {
     int index = -1;
@@ -62,6 +65,9 @@ private:
     mutable std::mutex errorMutex_;
     std::string error_;
     std::thread worker_;
+    // A host without threads (a browser page) builds the scene on the main thread instead, a
+    // stage at each frame's end: the next stage, false once there is none.
+    std::function<bool()> nextStage_;
 };
 
 class SceneManager {
@@ -102,6 +108,9 @@ public:
 
     static int activeBuildIndex();
     static std::string activeSceneName();
+
+private:
+    static bool runLoadStage(AsyncLoad& load, int stage, std::shared_ptr<const ParsedScene>& parsed);
 };
 
 } // namespace ll

@@ -18,6 +18,7 @@ struct State {
     Vec3 heldReading{0.0f};
     bool sdlStarted = false;
     SDL_Sensor* sensor = nullptr;
+    bool fed = false;   // the host feeds readings (feedSensor)
     Vec3 sensorReading{0.0f, -1.0f, 0.0f};
     float standInRoll = 0.0f;    // degrees
     float standInPitch = 0.0f;   // degrees away from rest
@@ -64,7 +65,7 @@ void openSensor(State& s) {
 Vec3 Tilt::acceleration() {
     const State& s = state();
     if (s.held) return s.heldReading;
-    if (s.sensor) return s.sensorReading;
+    if (s.sensor || s.fed) return s.sensorReading;
     return standInReading(s);
 }
 
@@ -76,7 +77,7 @@ float Tilt::rollDegrees() {
     return std::atan2(a.x, -a.y) / kDegToRad;
 }
 
-bool Tilt::hasSensor() { return state().sensor != nullptr; }
+bool Tilt::hasSensor() { return state().sensor != nullptr || state().fed; }
 bool Tilt::isHeld() { return state().held; }
 
 void Tilt::hold(const Vec3& reading) {
@@ -87,8 +88,15 @@ void Tilt::hold(const Vec3& reading) {
 
 void Tilt::release() { state().held = false; }
 
+void Tilt::feedSensor(const Vec3& reading) {
+    State& s = state();
+    s.fed = true;
+    s.sensorReading = Vec3(finiteOr0(reading.x), finiteOr0(reading.y), finiteOr0(reading.z));
+}
+
 void Tilt::step(float seconds) {
     State& s = state();
+    if (s.fed) return;
     if (SDL_WasInit(SDL_INIT_VIDEO)) openSensor(s);
     if (s.sensor) {
         float data[3] = {0.0f, 0.0f, 0.0f};

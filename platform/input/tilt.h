@@ -7,7 +7,8 @@
 // steering wheel to the right moves gravity towards +x (x = sin of the turn).
 //
 // Sources, first that applies: a reading held by a scenario (`tilt X Y Z`) until another one
-// replaces it; a real accelerometer (SDL sensor, windowed runs); otherwise the desktop stand-in,
+// replaces it; a real accelerometer (SDL sensor, windowed runs, or the readings a host without
+// SDL sensors feeds: a browser's device orientation); otherwise the desktop stand-in,
 // a device held in the hands at 45 degrees that the keys turn: Q and E roll it left and right,
 // R and F pitch it away and towards the player, up to 40 degrees, back to rest when released.
 #include "platform/core/math.h"
@@ -30,6 +31,11 @@ public:
     // A fixed reading (scenario); non-finite parts are taken as 0.
     static void hold(const Vec3& reading);
     static void release();
+
+    // The host's accelerometer when SDL has none for it (a browser's device orientation): the
+    // latest reading, in the frame and units above. From the first one on, the device counts as
+    // having a sensor; non-finite parts are taken as 0.
+    static void feedSensor(const Vec3& reading);
 
     // One input frame: reads the sensor, or moves the stand-in by the keys over `seconds`.
     static void step(float seconds);

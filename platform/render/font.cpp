@@ -239,24 +239,18 @@ Font* findOrLoad(const std::string& key) {
     static std::map<std::string, bool> failed;
     if (auto it = fonts.find(key); it != fonts.end()) return it->second.get();
     if (failed.count(key)) return nullptr;
-    const std::string dejavu = "/usr/share/fonts/truetype/dejavu/";
+    // The game's fonts come with its content (never from where a system keeps its fonts).
     const std::string own = SceneManager::contentDir() + "/fonts/";
-    std::vector<std::string> candidates;
-    if (key.empty()) candidates = {own + "DejaVuSans.ttf", dejavu + "DejaVuSans.ttf"};
-    else if (key == "bold") candidates = {own + "DejaVuSans-Bold.ttf", dejavu + "DejaVuSans-Bold.ttf"};
-    else candidates = {own + key, dejavu + key};
+    const std::string path = own + (key.empty() ? "DejaVuSans.ttf" : key == "bold" ? "DejaVuSans-Bold.ttf" : key);
     auto font = std::make_unique<Font>();
-    std::string error, firstError;
-    for (const std::string& path : candidates) {
-        if (font->load(path, error)) {
-            Font* f = font.get();
-            fonts[key] = std::move(font);
-            return f;
-        }
-        if (firstError.empty()) firstError = error;
+    std::string error;
+    if (font->load(path, error)) {
+        Font* f = font.get();
+        fonts[key] = std::move(font);
+        return f;
     }
     failed[key] = true;
-    Log::error("Font \"" + (key.empty() ? std::string("regular") : key) + "\" not found (" + firstError + ")" +
+    Log::error("Font \"" + (key.empty() ? std::string("regular") : key) + "\" not found (" + error + ")" +
                (key.empty() ? "" : "; the regular font is used"));
     return nullptr;
 }

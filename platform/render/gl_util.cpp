@@ -86,6 +86,10 @@ size_t StreamBuffer::write(const void* data, size_t bytes) {
         offset_ = 0;
     }
     const size_t at = offset_;
+#ifdef LL_GLES
+    // WebGL2 maps no buffers: a copy into the unused range does the same.
+    glBufferSubData(target_, static_cast<GLintptr>(at), static_cast<GLsizeiptr>(bytes), data);
+#else
     void* p = glMapBufferRange(target_, static_cast<GLintptr>(at), static_cast<GLsizeiptr>(bytes),
                                GL_MAP_WRITE_BIT | GL_MAP_UNSYNCHRONIZED_BIT | GL_MAP_INVALIDATE_RANGE_BIT);
     if (p) {
@@ -94,6 +98,7 @@ size_t StreamBuffer::write(const void* data, size_t bytes) {
     } else {
         glBufferSubData(target_, static_cast<GLintptr>(at), static_cast<GLsizeiptr>(bytes), data);
     }
+#endif
     offset_ = (at + bytes + 255) & ~size_t(255);
     return at;
 }

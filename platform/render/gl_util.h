@@ -1,9 +1,9 @@
 #pragma once
 // Small GL helpers shared by the world and UI renderers. Everything here stays inside what
 // OpenGL ES 3.0 offers, so a phone build only swaps the shader header line.
-#include <epoxy/gl.h>
-
 #include <string>
+
+#include "platform/render/gl.h"
 
 namespace ll::gl {
 

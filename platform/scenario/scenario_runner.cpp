@@ -41,28 +41,82 @@ public:
     Runner(const RunOptions& options) : options_(options), out_(options.out ? *options.out : std::cout) {}
 
     int run(const Script& script) {
-        script_ = &script;
-        for (const ScriptLine& line : script.lines) {
-            line_ = &line;
-            try {
-                runLine(line.words);
-            } catch (const ScenarioError& e) {
-                report(std::string("error: ") + e.what());
-                return finish(true);
-            }
+        begin(script);
+        while (advance()) {
         }
-        return finish(false);
+        return result_;
     }
+
+    // A run a step at a time: begin, then advance until it returns false; result() then.
+    void begin(const Script& script) {
+        script_ = &script;
+        next_ = 0;
+        wait_ = Wait{};
+        done_ = false;
+    }
+    // Runs the lines up to the next one that waits for a frame, or one frame of the wait in
+    // progress; false once the run has ended (its report printed).
+    bool advance() {
+        if (done_) return false;
+        try {
+            if (wait_.kind != Wait::None) {
+                continueWait();
+                return true;
+            }
+            while (wait_.kind == Wait::None) {
+                if (next_ >= script_->lines.size()) {
+                    end(finish(false));
+                    return false;
+                }
+                line_ = &script_->lines[next_++];
+                runLine(line_->words);
+            }
+        } catch (const ScenarioError& e) {
+            report(std::string("error: ") + e.what());
+            end(finish(true));
+            return false;
+        }
+        return true;
+    }
+    int result() const { return result_; }
+    int64_t framesRun() const { return framesRun_; }
 
     int failParse(const std::string& file, int lineNumber, const std::string& error) {
         out_ << file;
         if (lineNumber > 0) out_ << ":" << lineNumber;
         out_ << ": error: " << error << "\n";
-        return finish(true);
+        end(finish(true));
+        return result_;
     }
 
 private:
     using Handler = void (Runner::*)(const Words&);
+
+    // What the line in progress waits for, a frame at a time: a number of frames (`frames`,
+    // `wait`), or a condition (`until`).
+    struct Wait {
+        enum Kind { None, Frames, Until } kind = None;
+        int64_t frames = 0;
+        Words condition;
+        double limit = 0.0;
+        double frameTime = 0.0;
+        Clock::time_point started;
+    };
+
+    void end(int result) {
+        result_ = result;
+        done_ = true;
+        wait_ = Wait{};
+    }
+
+    void continueWait() {
+        if (wait_.kind == Wait::Frames) {
+            if (wait_.frames-- > 0) runFrame();
+            if (wait_.frames <= 0) wait_ = Wait{};
+            return;
+        }
+        untilStep();
+    }
 
     int finish(bool error) {
         out_ << passed_ << " passed, " << failed_ << " failed" << std::endl;
@@ -104,6 +158,7 @@ private:
     // --- time ------------------------------------------------------------------------------------
 
     void runFrame() {
+        ++framesRun_;
         const bool background = SceneManager::hasPendingLoad();
         if (options_.frame) {
             if (!options_.frame(kFrameSeconds)) throw ScenarioError("the window was closed");
@@ -115,16 +170,21 @@ private:
 
     void frames(const Words& w) {
         arity(w, 1, 1, "frames N");
-        const int64_t n = parseInteger(w[0].text, 0, INT32_MAX);
-        for (int64_t i = 0; i < n; ++i) runFrame();
+        waitFrames(parseInteger(w[0].text, 0, INT32_MAX));
+    }
+
+    void waitFrames(int64_t n) {
+        if (n <= 0) return;
+        wait_ = Wait{};
+        wait_.kind = Wait::Frames;
+        wait_.frames = n;
     }
 
     void wait(const Words& w) {
         arity(w, 1, 1, "wait SECONDS");
         const double s = parseNumber(w[0].text);
         if (s < 0 || s > 1e6) throw ScenarioError("wait needs 0 to 1000000 seconds, got " + w[0].text);
-        const int64_t n = std::llround(s / kFrameSeconds);
-        for (int64_t i = 0; i < n; ++i) runFrame();
+        waitFrames(std::llround(s / kFrameSeconds));
     }
 
     void until(const Words& w) {
@@ -137,33 +197,44 @@ private:
         }
         if (condition.empty()) throw ScenarioError("usage: until CONDITION [within SECONDS]");
         if (!isExpectationForm(condition[0].text)) throw ScenarioError("unknown expectation '" + condition[0].text + "'");
-        const auto started = Clock::now();
-        double frameTime = 0.0;
+        wait_ = Wait{};
+        wait_.kind = Wait::Until;
+        wait_.condition = std::move(condition);
+        wait_.limit = limit;
+        wait_.started = Clock::now();
+        untilStep();
+    }
+
+    // Tests the `until` condition; when it neither holds nor has run out of time, runs a frame.
+    void untilStep() {
+        const Words& condition = wait_.condition;
         std::string expected, got;
-        for (;;) {
-            bool holds = false;
-            try {
-                holds = evaluateExpectation(condition, expected, got);
-            } catch (const ScenarioError& e) {
-                // What is not there yet may appear (a scene still loading): keep waiting.
-                if (!isNoMatch(e)) throw;
-                expected.clear();
-                for (const Word& word : condition) expected += (expected.empty() ? "" : " ") + (word.quoted ? quote(word.text) : word.text);
-                got = e.what();
-            }
-            if (holds) {
-                ++passed_;
-                return;
-            }
-            const double wall = std::chrono::duration<double>(Clock::now() - started).count();
-            // Background work needs real time too: while a load is pending, the wall clock must
-            // also have run out before giving up.
-            if (frameTime >= limit - 1e-9 && (wall >= limit || !SceneManager::hasPendingLoad())) break;
-            runFrame();
-            frameTime += kFrameSeconds;
+        bool holds = false;
+        try {
+            holds = evaluateExpectation(condition, expected, got);
+        } catch (const ScenarioError& e) {
+            // What is not there yet may appear (a scene still loading): keep waiting.
+            if (!isNoMatch(e)) throw;
+            expected.clear();
+            for (const Word& word : condition) expected += (expected.empty() ? "" : " ") + (word.quoted ? quote(word.text) : word.text);
+            got = e.what();
         }
-        ++failed_;
-        report("expected " + expected + " within " + number(limit) + " s, got " + got);
+        if (holds) {
+            ++passed_;
+            wait_ = Wait{};
+            return;
+        }
+        const double wall = std::chrono::duration<double>(Clock::now() - wait_.started).count();
+        // Background work needs real time too: while a load is pending, the wall clock must
+        // also have run out before giving up.
+        if (wait_.frameTime >= wait_.limit - 1e-9 && (wall >= wait_.limit || !SceneManager::hasPendingLoad())) {
+            ++failed_;
+            report("expected " + expected + " within " + number(wait_.limit) + " s, got " + got);
+            wait_ = Wait{};
+            return;
+        }
+        runFrame();
+        wait_.frameTime += kFrameSeconds;
     }
 
     // --- scenes and the app -------------------------------------------------------------------------
@@ -211,7 +282,7 @@ private:
 
     void pointer(const Words& w) {
         arity(w, 3, 3, "pointer X Y down|move|up");
-        const Vec2 p(parseFloat(w[0].text), parseFloat(w[1].text));
+        const Vec2 p(static_cast<float>(parseNumber(w[0].text)), static_cast<float>(parseNumber(w[1].text)));
         const std::string& phase = w[2].text;
         if (phase == "down") Input::pointerDown(Input::kMousePointer, p);
         else if (phase == "move") Input::pointerMove(Input::kMousePointer, p);
@@ -242,7 +313,7 @@ private:
             break;
         case ArgKind::Float:
             if (!given || w[1].quoted) throw ScenarioError(dotted + " needs a number argument");
-            arg = static_cast<double>(parseFloat(w[1].text));
+            arg = parseNumber(w[1].text);
             break;
         case ArgKind::String:
             if (given) arg = w[1].text;
@@ -346,6 +417,11 @@ private:
     std::ostream& out_;
     const Script* script_ = nullptr;
     const ScriptLine* line_ = nullptr;
+    size_t next_ = 0;
+    Wait wait_;
+    bool done_ = false;
+    int result_ = 0;
+    int64_t framesRun_ = 0;
     int passed_ = 0;
     int failed_ = 0;
 };
@@ -359,6 +435,34 @@ int runParsed(bool parsed, const Script& script, const std::string& file, const 
 }
 
 } // namespace
+
+struct ScenarioRun::State {
+    explicit State(const RunOptions& options) : runner(options) {}
+    Script script;
+    Runner runner;
+};
+
+ScenarioRun::ScenarioRun(const std::string& path, const RunOptions& options) : state_(std::make_unique<State>(options)) {
+    std::string error;
+    int errorLine = 0;
+    if (!loadScript(path, state_->script, error, errorLine)) {
+        state_->runner.failParse(path, errorLine, error);
+        return;
+    }
+    Engine::resetForRun();
+    state_->runner.begin(state_->script);
+}
+
+ScenarioRun::~ScenarioRun() = default;
+
+bool ScenarioRun::step() {
+    const int64_t before = state_->runner.framesRun();
+    while (state_->runner.framesRun() == before)
+        if (!state_->runner.advance()) return false;
+    return true;
+}
+
+int ScenarioRun::result() const { return state_->runner.result(); }
 
 int runScenarioFile(const std::string& path, const RunOptions& options) {
     Script script;

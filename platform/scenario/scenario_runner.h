@@ -9,6 +9,7 @@
 // an error.
 #include <functional>
 #include <iosfwd>
+#include <memory>
 #include <string>
 
 namespace ll::scenario {
@@ -32,5 +33,25 @@ constexpr double kDefaultUntilSeconds = 30.0;
 int runScenarioFile(const std::string& path, const RunOptions& options = {});
 // Runs scenario text (`file` names it in messages).
 int runScenarioText(const std::string& text, const std::string& file, const RunOptions& options = {});
+
+// The same run as runScenarioFile, driven a step at a time by a host whose loop is not ours (a
+// browser page returns to the page between frames).
+class ScenarioRun {
+public:
+    // Reads the file; when it parses, the engine is reset for the run (a file that does not
+    // parse is reported at once and the run has ended).
+    explicit ScenarioRun(const std::string& path, const RunOptions& options = {});
+    ~ScenarioRun();
+    ScenarioRun(const ScenarioRun&) = delete;
+    ScenarioRun& operator=(const ScenarioRun&) = delete;
+    // Runs the script until one frame has been run, or to its end; false once it has ended.
+    bool step();
+    // The result, as runScenarioFile's, once step() has returned false.
+    int result() const;
+
+private:
+    struct State;
+    std::unique_ptr<State> state_;
+};
 
 } // namespace ll::scenario

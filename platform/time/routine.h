@@ -6,9 +6,10 @@
 //       co_await loadHandle;               // until an asynchronous scene load is done
 //       co_await NextFrame{};
 //   }
-#include <coroutine>
 #include <exception>
 #include <memory>
+
+#include "platform/core/coroutine.h"
 
 namespace ll {
 
@@ -24,13 +25,13 @@ class TimedRoutine {
 public:
     struct promise_type {
         RoutineWait wait;
-        TimedRoutine get_return_object() { return TimedRoutine(std::coroutine_handle<promise_type>::from_promise(*this)); }
-        std::suspend_always initial_suspend() noexcept { return {}; }
-        std::suspend_always final_suspend() noexcept { return {}; }
+        TimedRoutine get_return_object() { return TimedRoutine(coro::coroutine_handle<promise_type>::from_promise(*this)); }
+        coro::suspend_always initial_suspend() noexcept { return {}; }
+        coro::suspend_always final_suspend() noexcept { return {}; }
         void return_void() {}
         void unhandled_exception() { std::terminate(); }
     };
-    using Handle = std::coroutine_handle<promise_type>;
+    using Handle = coro::coroutine_handle<promise_type>;
 
     TimedRoutine() = default;
     explicit TimedRoutine(Handle h) : handle_(h) {}
