@@ -24,6 +24,8 @@
 #include "platform/ui/slider.h"
 #include "platform/ui/text_label.h"
 #include "platform/vehicle/chase_camera.h"
+#include "platform/vehicle/impact_feedback.h"
+#include "platform/vehicle/speedometer.h"
 #include "platform/vehicle/driving_controls.h"
 #include "platform/vehicle/vehicle_controller.h"
 #include "platform/vehicle/vehicle_settings.h"
@@ -67,6 +69,9 @@ void registerPlatformTypes() {
     r.add<VehicleController>();
     r.add<DrivingControls>();
     r.add<ChaseCamera>();
+    r.add<Speedometer>();
+    r.add<ImpactFeedback>();
+    r.add<ImpactSpark>();
 }
 
 } // namespace ll

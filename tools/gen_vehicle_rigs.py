@@ -85,15 +85,20 @@ def call(target, type_, method, arg=None):
     return b
 
 
-def button(name, anchor, pos, size, color, on_click=(), sprite="button", text=None, active=True, extra=()):
+def button(name, anchor, pos, size, color, on_click=(), sprite="button", text=None, active=True, extra=(),
+           hold=False):
+    """`hold`: a control held down (gas, steering, flight): a finger already down presses it when it
+    appears under the finger."""
     children = [obj("Label", [stretch(), label(text, 20)])] if text else None
-    return obj(name, [rect(anchor, pos, size), image(color, sprite), {"type": "Button", "onClick": list(on_click)}]
-               + list(extra), children, active=active)
+    b = {"type": "Button", "onClick": list(on_click)}
+    if hold:
+        b["takesHeldFinger"] = True
+    return obj(name, [rect(anchor, pos, size), image(color, sprite), b] + list(extra), children, active=active)
 
 
 def hold_button(name, anchor, pos, size, color, down, up, sprite, text=None):
     """A hold-to-act button: its pointer-down and pointer-up events call `down` and `up`."""
-    return button(name, anchor, pos, size, color, sprite=sprite, text=text,
+    return button(name, anchor, pos, size, color, sprite=sprite, text=text, hold=True,
                   extra=[{"type": "PointerBindings", "onPointerDown": [down], "onPointerUp": [up]}])
 
 
@@ -127,6 +132,18 @@ def mounted_cameras(left, right, front):
         obj("RightCamera", [camera(5)], tag="Camera2", position=right[0], rotation=right[1]),
         obj("FrontCamera", [camera(5, 70.0)], tag="Camera3", position=front[0], rotation=front[1]),
     ]
+
+
+def impact_feedback(rig, min_speed=3.0):
+    """Crashes shaken, heard and sparking; the sound plays from the rig's ImpactSound child."""
+    return {"type": "ImpactFeedback", "minImpactSpeed": min_speed, "fullImpactSpeed": 14.0,
+            "impactSound": rig + "/ImpactSound", "sparkCount": 18, "cooldown": 0.3,
+            "quietTags": ["Pedestrain", "FemalePedestrain"]}
+
+
+def impact_sound():
+    return obj("ImpactSound", [{"type": "AudioSource", "clip": "impact", "loop": False, "playOnAwake": False,
+                                "volume": 0.9}])
 
 
 def vehicle_controller(**tuning):
@@ -185,8 +202,9 @@ def truck_rig():
         obj("p3", [mesh("truck_p3_body")], active=False, comment="heavy rescue truck, truck index 1"),
         obj("p4", [mesh("truck_p4_body")], active=False, comment="pumper, truck index 2"),
     ]
-    # Beside the cab looking ahead past the flanks, and above the bumper.
-    cams = mounted_cameras(((-1.6, 2.4, 1.8), (10, -12, 0)), ((1.6, 2.4, 1.8), (10, 12, 0)),
+    # Out beside the cab's front corners, past the mirrors (which reach 1.47 m out at 3.7 m ahead),
+    # looking ahead and a little outwards: the road, not the flank; and above the bumper.
+    cams = mounted_cameras(((-2.4, 2.5, 2.8), (10, -6, 0)), ((2.4, 2.5, 2.8), (10, 6, 0)),
                            ((0.0, 2.9, 4.3), (6, 0, 0)))
     panel = TRUCK + "/TruckPanel"
     return obj("TruckRig", [
@@ -198,21 +216,23 @@ def truck_rig():
          "CarCam": DRV_CAMERA, "btn6x": panel + "/PowerNormal", "btn4x": panel + "/PowerBoost",
          "streeing": panel + "/SchemeWheel", "btns": panel + "/SchemeButtons", "tlit": panel + "/SchemeTilt",
          "mVehicle": TRUCK},
-    ], variants + wheels("wheel_truck", info_wheels, 0.5) + cams + [truck_panel()],
+        impact_feedback(TRUCK),
+    ], variants + wheels("wheel_truck", info_wheels, 0.5) + cams + [truck_panel(), impact_sound()],
         tag="Player", active=False, position=(0, 0.5, 0),
         comment="rescue truck rig, levels 0 1 3 5 7 8")
 
 
 def ambulance_rig():
     info_wheels = [(-0.94, 0.4, 1.85), (0.94, 0.4, 1.85), (-0.94, 0.4, -1.85), (0.94, 0.4, -1.85)]
-    cams = mounted_cameras(((-1.4, 2.2, 1.4), (10, -12, 0)), ((1.4, 2.2, 1.4), (10, 12, 0)),
+    cams = mounted_cameras(((-2.2, 2.3, 2.3), (10, -6, 0)), ((2.2, 2.3, 2.3), (10, 6, 0)),
                            ((0.0, 2.4, 3.1), (6, 0, 0)))
     return obj("AmbulanceRig", [
         {"type": "RigidBody", "centerOfMass": [0, 0.8, 0], "angularDrag": 0.1},
         {"type": "BoxCollider", "size": [2.2, 2.2, 6.0], "center": [0, 1.65, 0]},
         vehicle_controller(**AMBULANCE_TUNING),
         {"type": "AudioSource", "clip": "engine", "loop": True, "playOnAwake": True, "volume": 0.6},
-    ], [obj("Body", [mesh("ambulance_body")])] + wheels("wheel_van", info_wheels, 0.4) + cams,
+        impact_feedback(AMBULANCE),
+    ], [obj("Body", [mesh("ambulance_body")])] + wheels("wheel_van", info_wheels, 0.4) + cams + [impact_sound()],
         tag="Player", active=False, position=(0, 0.5, 0), comment="ambulance rig, levels 6 9")
 
 
@@ -287,12 +307,12 @@ def drv_canvas():
         {"type": cca, "showBTN": DRV_CANVAS + "/ShowControls", "hideBTN": DRV_CANVAS + "/HideControls",
          "mAnimator": DRV_CANVAS + "/ControlChooser"},
     ], [
-        button("Gas", (1, 0), (-90, 110), (130, 150), BUTTON_GREEN, sprite="arrow_up", text="Gas"),
-        button("Brake", (1, 0), (-240, 90), (120, 110), BUTTON_RED, sprite="arrow_down", text="Brake"),
-        button("Handbrake", (1, 0), (-240, 200), (100, 70), BUTTON_GREY, sprite="button", text="Hand"),
+        button("Gas", (1, 0), (-90, 110), (130, 150), BUTTON_GREEN, sprite="arrow_up", text="Gas", hold=True),
+        button("Brake", (1, 0), (-240, 90), (120, 110), BUTTON_RED, sprite="arrow_down", text="Brake", hold=True),
+        button("Handbrake", (1, 0), (-240, 200), (100, 70), BUTTON_GREY, sprite="button", text="Hand", hold=True),
         obj("Buttons", [rect((0, 0), (190, 100), (360, 150))], [
-            button("Left", (0, 0.5), (75, 0), (140, 140), BUTTON, sprite="arrow_left"),
-            button("Right", (1, 0.5), (-75, 0), (140, 140), BUTTON, sprite="arrow"),
+            button("Left", (0, 0.5), (75, 0), (140, 140), BUTTON, sprite="arrow_left", hold=True),
+            button("Right", (1, 0.5), (-75, 0), (140, 140), BUTTON, sprite="arrow", hold=True),
         ]),
         obj("Wheel", [rect((0, 0), (170, 150), (260, 260))], [
             obj("SteeringWheel", [stretch(), image([1, 1, 1, 0.9], "wheel")], [
@@ -304,6 +324,12 @@ def drv_canvas():
                 obj("Label", [stretch(), label("Tilt to steer", 24)]),
             ]),
         ], active=False),
+        # Between Gas (up to 185) and the truck's power button (from 270), clear of the handbrake.
+        obj("Speedometer", [rect((1, 0), (-90, 228), (130, 66)), image(PANEL, "rounded", raycast=False),
+                            {"type": "Speedometer", "chaseCamera": DRV_CAMERA, "readout": DRV_CANVAS + "/Speedometer/Value"}], [
+            obj("Value", [rect((0.5, 1), (0, -23), (120, 42)), label("0", 32)]),
+            obj("Unit", [rect((0.5, 0), (0, 12), (120, 20)), label("km/h", 16)]),
+        ]),
         button("ShowControls", (0, 1), (170, -150), (90, 90), BUTTON_GREY,
                [call(DRV_CANVAS, cca, "showControlNow")], sprite="gear"),
         button("HideControls", (0, 1), (170, -150), (90, 90), BUTTON_GREY,
@@ -329,7 +355,9 @@ def helicopter_rig():
          "gravity": 15.0, "verticalDrag": 0.7, "thinAirHeight": 70.0, "ceilingHeight": 100.0},
         {"type": "AudioSource", "clip": "helicopter", "loop": True, "playOnAwake": True, "volume": 0.7,
          "pitch": 0.0},
-    ], [
+        # A landing is no crash; coming down hard or flying into a wall is.
+        impact_feedback(HELI, min_speed=4.0),
+    ], [impact_sound(), 
         obj("Body", [mesh("helicopter")]),
         obj("Skids", [{"type": "BoxCollider", "size": [2.2, 0.3, 3.4], "center": [0, 0.15, 0]}]),
         obj("TailBoom", [{"type": "BoxCollider", "size": [0.6, 0.6, 4.2], "center": [0, 2.05, -4.2]}]),

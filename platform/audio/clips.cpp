@@ -425,6 +425,20 @@ AudioClip makeComplete() {
     return clip;
 }
 
+AudioClip makeImpact() {
+    // A crash: a low thump, the crunch of the body panels and a short metallic ring.
+    Mix mix(0.7f, false);
+    std::minstd_rand rng(11);
+    mix.note(0.0f, 0.22f, 70.0f, 0.9f, Wave::Sine, Envelope{0.002f, 0.12f, 0.2f, 0.08f}, 0.25f, 9.0f);
+    mix.note(0.0f, 0.16f, 48.0f, 0.6f, Wave::Triangle, Envelope{0.002f, 0.1f, 0.2f, 0.05f});
+    mix.noise(0.0f, 0.05f, 0.8f, 0.3f, rng);
+    mix.noise(0.012f, 0.025f, 0.45f, 1.0f, rng);
+    const Envelope ring{0.001f, 0.25f, 0.0f, 0.05f};
+    for (float hz : {523.0f, 1187.0f, 1733.0f}) mix.note(0.01f, 0.3f, hz, 0.07f, Wave::Bell, ring);
+    AudioClip clip{"impact", kRate, mix.finish(0.85f), false};
+    return clip;
+}
+
 using Maker = AudioClip (*)();
 
 struct Entry {
@@ -435,7 +449,7 @@ struct Entry {
 constexpr Entry kLibrary[] = {
     {"menuMusic", &makeMenuMusic}, {"levelMusic", &makeLevelMusic}, {"engine", &makeEngine},
     {"helicopter", &makeHelicopter}, {"siren", &makeSiren}, {"click", &makeClick},
-    {"cash", &makeCash}, {"fail", &makeFail}, {"complete", &makeComplete},
+    {"cash", &makeCash}, {"fail", &makeFail}, {"complete", &makeComplete}, {"impact", &makeImpact},
 };
 
 constexpr size_t kClipCount = sizeof(kLibrary) / sizeof(kLibrary[0]);

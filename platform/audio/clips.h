@@ -6,7 +6,7 @@
 //
 // Clips: "menuMusic", "levelMusic" (looping tunes), "engine" (looping engine rumble; the game
 // changes its pitch), "helicopter" (looping rotor chop), "siren" (looping two-tone),
-// "click" (button), "cash" (reward jingle), "fail", "complete".
+// "click" (button), "cash" (reward jingle), "fail", "complete", "impact" (a crash).
 #include <cstdint>
 #include <string>
 #include <string_view>

@@ -14,6 +14,7 @@
 #include "platform/host/log.h"
 #include "platform/render/ad_overlay.h"
 #include "platform/render/camera.h"
+#include "platform/render/camera_shake.h"
 #include "platform/render/gl_util.h"
 #include "platform/render/light.h"
 #include "platform/render/mesh_library.h"
@@ -218,6 +219,7 @@ Environment environment() {
 View viewOf(const Camera& cam, float aspect, const QualityPreset& preset) {
     View v;
     v.view = cam.viewMatrix();
+    if (!cam.orthographic && cam.isFullScreen()) v.view = CameraShake::apply(v.view);
     v.proj = cam.projectionMatrix(aspect);
     v.viewProj = v.proj * v.view;
     v.eye = cam.object().position();

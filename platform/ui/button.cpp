@@ -7,6 +7,7 @@ namespace ll {
 void Button::reflect(TypeBuilder<Button>& t) {
     t.field("interactable", &Button::interactable)
         .field("onClick", &Button::onClick)
+        .field("takesHeldFinger", &Button::takesHeldFinger)
         .field("normalColor", &Button::normalColor)
         .field("pressedColor", &Button::pressedColor)
         .field("disabledColor", &Button::disabledColor)

@@ -15,6 +15,9 @@ class Button : public Component {
 public:
     bool interactable = true;
     std::vector<ButtonBinding> onClick;
+    // A hold control (gas, a flight button): a finger already down that comes over it (the button
+    // appears under the finger, or the finger slides onto it) presses it as if it went down there.
+    bool takesHeldFinger = false;
     // Tints the renderer multiplies into the button's Image, by state.
     Vec4 normalColor{1.0f, 1.0f, 1.0f, 1.0f};
     Vec4 pressedColor{0.78f, 0.78f, 0.78f, 1.0f};

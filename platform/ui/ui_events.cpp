@@ -139,6 +139,25 @@ void up(SceneObject o, int pointer, Vec2 pos, bool clicked) {
     if (Button* b = o.getComponent<Button>()) b->click();
 }
 
+// A finger that is down but presses nothing shown (it went down on empty screen, or on a control
+// that has since been hidden) presses the hold control that is now under it.
+void pressUnderHeldFingers() {
+    State& s = state();
+    for (const Touch& t : Input::touches()) {
+        if (!t.held || t.ended) continue;
+        const auto it = s.pressedBy.find(t.id);
+        if (it != s.pressedBy.end()) {
+            if (it->second && it->second.activeInHierarchy()) continue;
+            s.pressedBy.erase(it);   // its control was hidden, which let it go
+        }
+        const SceneObject target = raycast(t.position);
+        const Button* b = target ? target.getComponent<Button>() : nullptr;
+        if (!b || !b->takesHeldFinger || refuses(target)) continue;
+        s.pressedBy[t.id] = target;
+        down(target, t.id, t.position);
+    }
+}
+
 } // namespace
 
 SceneObject hitTest(Vec2 p) {
@@ -177,6 +196,7 @@ void dispatchPointerEvents() {
             }
         }
     }
+    pressUnderHeldFingers();
 }
 
 void pressButton(SceneObject o) {
