@@ -124,7 +124,6 @@ int runInPage(const ll::app::Options& options, const std::function<bool(float)>&
         auto done = [scenario, finish] { finish(scenario->result()); };
         if (run.windowed) ll::browser::runFrames([scenario](float) { return scenario->step(); }, done);
         else ll::browser::runSlices([scenario] { return scenario->step(); }, done);
-        return 0;   // not reached
     }
     std::string error;
     if (!launch(error)) {
@@ -141,7 +140,6 @@ int runInPage(const ll::app::Options& options, const std::function<bool(float)>&
         return windowFrame(elapsed);
     };
     ll::browser::runFrames(frame, [finish] { finish(0); });
-    return 0;   // not reached
 }
 #endif
 

@@ -7,6 +7,7 @@
 
 #include "platform/core/math.h"
 #include "platform/input/tilt.h"
+#include "platform/store/web_storage.h"
 
 namespace {
 
@@ -26,6 +27,12 @@ Loop& loop() {
 EM_JS(int, lifelinePageHere, (), { return typeof window !== 'undefined' && typeof document !== 'undefined' ? 1 : 0; });
 
 EM_JS(void, lifelineTellFinished, (int status), {
+    // The store was closed at the end: what it wrote then goes to the storage too.
+    var s = Module.lifelineStorage;
+    if (s) {
+        s.committed++;
+        s.sync();
+    }
     if (Module.lifelineFinished) Module.lifelineFinished(status);
 });
 
@@ -49,6 +56,7 @@ void animationFrame() {
     const float seconds = l.last > 0.0 ? static_cast<float>((now - l.last) / 1000.0) : 1.0f / 60.0f;
     l.last = now;
     const bool more = l.frame(seconds);
+    ll::web_storage::afterFrame();
     lifelineTellFrame(emscripten_get_now() - now, l.firstFrameTold ? 0 : 1);
     l.firstFrameTold = true;
     if (more) return;
@@ -66,7 +74,9 @@ extern "C" EMSCRIPTEN_KEEPALIVE int lifeline_slice() {
     // Long enough to keep the run fast, short enough for the page to stay responsive.
     const double until = emscripten_get_now() + 50.0;
     while (emscripten_get_now() < until) {
-        if (!l.step()) {
+        const bool more = l.step();
+        ll::web_storage::afterFrame();
+        if (!more) {
             l.step = nullptr;
             if (auto done = std::exchange(l.finished, nullptr)) done();
             return 0;

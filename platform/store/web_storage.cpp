@@ -3,6 +3,8 @@
 #ifdef __EMSCRIPTEN__
 #include <emscripten.h>
 
+#include <sys/stat.h>
+
 #include <cstdlib>
 
 namespace {
@@ -57,6 +59,26 @@ std::string problem() {
 
 void committed() { lifelineStorageCommitted(); }
 
+void afterFrame() {
+    static const std::string dir = folder();
+    if (dir.empty()) return;
+    // The store's files: the database, and its write-ahead log where the commits land first.
+    static long long seen[2] = {-1, -1};
+    const char* names[2] = {"/progress.db", "/progress.db-wal"};
+    bool changed = false;
+    for (int i = 0; i < 2; ++i) {
+        struct stat info;
+        const std::string path = dir + names[i];
+        long long mark = 0;
+        if (::stat(path.c_str(), &info) == 0)
+            mark = static_cast<long long>(info.st_mtim.tv_sec) * 1000000000LL + info.st_mtim.tv_nsec + info.st_size * 7919LL;
+        // The first look counts as a change: the writes of the start (before any frame) go too.
+        if (mark != seen[i]) changed = true;
+        seen[i] = mark;
+    }
+    if (changed) committed();
+}
+
 } // namespace ll::web_storage
 
 #else
@@ -66,6 +88,7 @@ namespace ll::web_storage {
 std::string folder() { return {}; }
 std::string problem() { return {}; }
 void committed() {}
+void afterFrame() {}
 
 } // namespace ll::web_storage
 

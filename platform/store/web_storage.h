@@ -17,5 +17,8 @@ std::string folder();
 std::string problem();
 // A write to a store in `folder()` committed: the page copies it to its storage.
 void committed();
+// Called by the page's loop after each frame: when a file in `folder()` changed since the last
+// call (the store committed a write), committed().
+void afterFrame();
 
 } // namespace ll::web_storage

@@ -57,7 +57,7 @@ function(ll_web_executables target)
   set_target_properties(${target} PROPERTIES OUTPUT_NAME lifeline SUFFIX ".js"
     RUNTIME_OUTPUT_DIRECTORY "${LL_WEB_OUT}")
   target_link_options(${target} PRIVATE ${common}
-    -sENVIRONMENT=web -sINVOKE_RUN=0 -sEXIT_RUNTIME=0 -lidbfs.js
+    -sENVIRONMENT=web -sINVOKE_RUN=0 -sEXIT_RUNTIME=0
     "SHELL:--pre-js ${LL_WEB_DIR}/pre.js"
     "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/content@/content"
     "SHELL:--exclude-file *README.md")
