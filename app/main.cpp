@@ -24,6 +24,7 @@
 #include "platform/scenario/scenario_runner.h"
 #include "platform/store/progress_store.h"
 #include "platform/store/web_storage.h"
+#include "platform/ui/screen.h"
 
 namespace {
 
@@ -179,6 +180,10 @@ int main(int argc, char** argv) {
     engine.sound = !silent;
     engine.headlessAds = options.headless;
     ll::app::Window window;
+    if (options.width > 0) {
+        ll::Screen::setDefaultSize(options.width, options.height);
+        window.setOpeningSize(options.width, options.height);
+    }
     if (!options.headless)
         engine.openDisplay = [&window](std::string& why) {
             if (window.open(why)) return true;

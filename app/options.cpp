@@ -1,5 +1,6 @@
 #include "app/options.h"
 
+#include <cstdio>
 #include <functional>
 #include <set>
 #include <string_view>
@@ -53,6 +54,20 @@ const std::vector<OptionSpec>& table() {
                  return false;
              }
              o.autoplay = v[0] - '0';
+             return true;
+         }},
+        {"--size", "WxH", "the window's size in pixels, e.g. 2340x1080 (a headless run's screen too)",
+         [](Options& o, const std::string& v, std::string& e) {
+             int w = 0, h = 0;
+             char x = 0, rest = 0;
+             if (std::sscanf(v.c_str(), "%d%c%d%c", &w, &x, &h, &rest) != 3 || (x != 'x' && x != 'X') ||
+                 v.find_first_not_of("0123456789xX") != std::string::npos || w < 16 || h < 16 || w > 16384 ||
+                 h > 16384) {
+                 e = "expects WIDTHxHEIGHT in pixels from 16 to 16384, e.g. 2340x1080, got '" + v + "'";
+                 return false;
+             }
+             o.width = w;
+             o.height = h;
              return true;
          }},
         {"--help", nullptr, "show this help and exit", [](Options& o, const std::string&, std::string&) { return o.help = true; }},

@@ -12,6 +12,8 @@ struct Options {
     std::string store;      // --store PATH
     std::string platform;   // --platform NAME; empty: Desktop
     int autoplay = -1;      // --autoplay LEVEL; -1: none
+    int width = 0;          // --size WxH: the window's size (and a headless run's screen); 0: 1280x720
+    int height = 0;
     bool help = false;
     bool version = false;
 };

@@ -65,7 +65,7 @@ bool Window::open(std::string& error) {
 #endif
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
-    window_ = SDL_CreateWindow("Lifeline", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kWidth, kHeight,
+    window_ = SDL_CreateWindow("Lifeline", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, openWidth_, openHeight_,
                                SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (!window_) {
         error = SDL_GetError();
@@ -92,12 +92,17 @@ bool Window::open(std::string& error) {
 #endif
     SDL_GL_SetSwapInterval(1);
     updateScreenSize();
+    Screen::setResizeHook([this](int width, int height) {
+        SDL_SetWindowSize(window_, width, height);
+        updateScreenSize();
+    });
     std::string renderError;
     if (!Renderer::init(renderError)) Log::error("The renderer could not start: " + renderError);
     return true;
 }
 
 void Window::close() {
+    if (window_) Screen::setResizeHook(nullptr);
     if (context_) Renderer::shutdown();
     if (context_) SDL_GL_DeleteContext(context_);
     context_ = nullptr;

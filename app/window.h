@@ -20,7 +20,13 @@ public:
     Window& operator=(const Window&) = delete;
     ~Window();
 
-    // Opens the window and its GL context; false with `error` when no display can be used.
+    // The size the window opens at (the command line's --size); 1280x720 unless set.
+    void setOpeningSize(int width, int height) {
+        openWidth_ = width;
+        openHeight_ = height;
+    }
+    // Opens the window and its GL context; false with `error` when no display can be used. While
+    // open, Screen::requestSize resizes it.
     bool open(std::string& error);
     void close();
 
@@ -52,6 +58,8 @@ private:
     bool sdlStarted_ = false;
     bool closed_ = false;
     bool background_ = false;
+    int openWidth_ = kWidth;
+    int openHeight_ = kHeight;
     int drawableWidth_ = kWidth;
     int drawableHeight_ = kHeight;
     bool mouseHeld_ = false;

@@ -12,6 +12,7 @@
 #include "platform/render/mesh_renderer.h"
 #include "platform/render/render_scenario.h"
 #include "platform/render/render_settings.h"
+#include "platform/render/ui_model_view.h"
 #include "platform/scenario/scenario_probe.h"
 #include "platform/traffic/road_network.h"
 #include "platform/traffic/traffic_spawner.h"
@@ -39,6 +40,7 @@ void registerPlatformTypes() {
     r.add<MeshRenderer>();
     r.add<Light>();
     r.add<RenderSettings>();
+    r.add<UiModelView>();
     registerRenderScenario();
     r.add<Canvas>();
     r.add<RectTransform>();

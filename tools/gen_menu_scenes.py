@@ -25,9 +25,17 @@ choices only:
 
 Layout is in reference pixels of a 1280x720 canvas (origin bottom-left, y up). The menus' big
 banner (300x250) takes the top-left corner, so titles and buttons keep clear of it.
+
+Every screen shape shows the whole 1280x720 layout: the canvases expand (a wider phone adds room
+at the sides, a tablet at the top and bottom), and every widget placed with at() is anchored in
+the screen's safe area (a phone's notch and rounded corners), backgrounds to the screen's edges.
+Whatever takes a press is at least 104 reference pixels across: 9 mm on the smallest phone the
+layout is checked on (tests/scenarios/layout_*.scenario).
 """
 import json
 import os
+
+from ad_units import ad_facade
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 SCENES = os.path.join(HERE, "..", "content", "scenes")
@@ -68,9 +76,9 @@ CAROUSEL = [
     {"name": "Heavy Rescue Truck", "body": [0.95, 0.62, 0.10, 1.0], "stripe": [0.15, 0.15, 0.15, 1.0],
      "text": "Winch, cutters and a reinforced cab. Slower through the corners, but nothing on the "
              "road pushes it aside."},
-    {"name": "Rapid Response Ambulance", "body": [0.96, 0.96, 0.94, 1.0], "stripe": [0.10, 0.45, 0.85, 1.0],
-     "text": "Light, fast and loud: built to reach the patient first and beat the clock back to "
-             "the hospital."},
+    {"name": "Rapid Response Pumper", "body": [0.96, 0.96, 0.94, 1.0], "stripe": [0.10, 0.45, 0.85, 1.0],
+     "text": "Light, fast and loud, with its own water tank: built to reach the scene first and beat "
+             "the clock back to the hospital."},
 ]
 
 # The four vehicles of the showroom: name, price tag, the truck variant its drive button picks.
@@ -99,7 +107,11 @@ def stretch():
 
 
 def at(pos, size, anchor=(0.5, 0.5)):
-    return rect(anchor, anchor, pos, size)
+    return rect(anchor, anchor, pos, size) | {"safeArea": True}
+
+
+# The canvas of every scene: the whole reference layout shows on every screen shape.
+CANVAS_SCALING = {"type": "Canvas", "referenceResolution": [1280, 720], "scaleMode": "Expand"}
 
 
 def image(color, raycast=False):
@@ -110,12 +122,15 @@ def label(text, size=28, color=WHITE, align="MiddleCenter"):
     return {"type": "TextLabel", "text": text, "fontSize": size, "color": color, "alignment": align}
 
 
-def obj(name, components, children=None, active=True, comment=None):
+def obj(name, components, children=None, active=True, comment=None, position=None, rotation=None, scale=None):
     o = {"name": name}
     if comment:
         o["comment"] = comment
     if not active:
         o["active"] = False
+    for key, v in (("position", position), ("rotation", rotation), ("scale", scale)):
+        if v is not None:
+            o[key] = list(v)
     o["components"] = components
     if children:
         o["children"] = children
@@ -146,18 +161,28 @@ def button(name, caption, call, pos, size=(300, 70), color=BLUE, font=30, anchor
     return obj(name, comps, kids + (children or []), active=active)
 
 
-def truck(body, stripe, scale=1.0):
-    """A side view of a rescue vehicle from plain shapes: box, cab, window, stripe, wheels."""
-    s = scale
-    return [
-        box("Box", (-40 * s, 10 * s), (240 * s, 100 * s), body),
-        box("Cab", (120 * s, -5 * s), (90 * s, 70 * s), body),
-        box("Window", (135 * s, 10 * s), (50 * s, 30 * s), GLASS),
-        box("Stripe", (-40 * s, 0), (240 * s, 12 * s), stripe),
-        box("Beacon", (100 * s, 36 * s), (30 * s, 12 * s), [0.2, 0.45, 1.0, 1.0]),
-        box("RearWheel", (-100 * s, -45 * s), (44 * s, 44 * s), TYRE),
-        box("FrontWheel", (120 * s, -45 * s), (44 * s, 44 * s), TYRE),
-    ]
+# The garage's vehicles are the game's own 3D models, each turning on a stand in a corner of the
+# world that nothing else uses, seen by its own camera through the rectangle of its Stage.
+TRUCK_MESHES = ["truck_p1", "truck_p3", "truck_p4"]   # by truck variant
+STAND = [0.20, 0.23, 0.30, 1.0]
+MODEL_SPOT_X = 500.0   # the first stand; the others every 40 m along x
+
+
+def model_view(spot, frame, variant, body):
+    """The 3D vehicle of truck variant `variant` painted `body`, on a stand at stand number `spot`,
+    and the camera that shows it in the rectangle of `frame` (the display's Stage)."""
+    x = MODEL_SPOT_X + 40.0 * spot
+    model = obj("Model", [], [
+        obj("Vehicle", [{"type": "MeshRenderer", "mesh": TRUCK_MESHES[variant], "color": body, "flashing": True}]),
+        obj("Stand", [{"type": "MeshRenderer", "mesh": "cylinder", "color": STAND}], position=(0, -0.15, 0),
+            scale=(8.8, 0.3, 8.8)),
+    ], position=(x, 0, 0), rotation=(0, 35, 0))
+    model_path = frame.rsplit("/", 1)[0] + "/Model"
+    camera = obj("ModelCamera", [
+        {"type": "Camera", "depth": 1, "fieldOfView": 30, "nearClip": 1.0, "farClip": 40.0, "clearDepthOnly": True},
+        {"type": "UiModelView", "frame": frame, "model": model_path, "turnSpeed": 18},
+    ], position=(x, 3.2, 11.0), rotation=(8, 180, 0))
+    return [model, camera]
 
 
 # --- the splash ------------------------------------------------------------------------------------
@@ -168,9 +193,9 @@ def splash_scene():
                    "The studio splash: four seconds, then the menu.",
         "objects": [
             obj("SplashManager", [{"type": "SplashManager"}]),
-            obj("AdmobScript", [{"type": "AdmobScript"}],
+            obj("AdmobScript", [ad_facade()],
                 comment="The ad facade starts here, so that it is ready before the menu's first frame."),
-            obj("Canvas", [{"type": "Canvas", "referenceResolution": [1280, 720], "matchWidthOrHeight": 0.5}], [
+            obj("Canvas", [CANVAS_SCALING], [
                 obj("Background", [stretch(), image(NIGHT)]),
                 obj("Skyline", [rect((0, 0), (1, 0), (0, 90), (0, 180)), image(SKYLINE)]),
                 obj("Stripe", [rect((0, 0.5), (1, 0.5), (0, -70), (0, 10)), image(RED)]),
@@ -210,25 +235,25 @@ def start_menu_panel(socail_here, options_path, active):
     return obj("StartMenuPanel", comps, [
         obj("Background", [stretch(), image(NIGHT, raycast=True)]),
         obj("Skyline", [rect((0, 0), (1, 0), (0, 80), (0, 160)), image(SKYLINE)]),
-        obj("Stripe", [rect((0, 0.5), (1, 0.5), (0, 118), (0, 8)), image(RED)]),
-        text("Title", "LIFELINE", (100, 250), (820, 120), font=100),
+        obj("Stripe", [rect((0, 0.5), (1, 0.5), (0, 126), (0, 8)), image(RED)]),
+        text("Title", "LIFELINE", (100, 252), (820, 120), font=100),
         text("Tagline", "City Rescue Driver", (100, 165), (700, 50), font=34, color=YELLOW),
-        button("PlayButton", "PLAY", options("gotoShop"), (100, 50), (420, 100), GREEN, font=48),
-        button("GarageButton", "GARAGE", binding(SWITCHER, "GameScenesManager", "goToShop"), (100, -70),
-               (420, 80), BLUE, font=34),
-        button("QuitButton", "QUIT", options("quitGame"), (100, -175), (420, 70), RED, font=30),
+        button("PlayButton", "PLAY", options("gotoShop"), (100, 60), (420, 104), GREEN, font=48),
+        button("GarageButton", "GARAGE", binding(SWITCHER, "GameScenesManager", "goToShop"), (100, -58),
+               (420, 104), BLUE, font=34),
+        button("QuitButton", "QUIT", options("quitGame"), (100, -174), (420, 104), RED, font=30),
         # The sound is on whenever the start menu opens: the "off" button shows.
-        button("SoundOffButton", "SOUND: ON", options("SoundOff"), (150, 70), (240, 70), GREY, font=26,
+        button("SoundOffButton", "SOUND: ON", options("SoundOff"), (150, 72), (240, 104), GREY, font=26,
                anchor=(0, 0)),
-        button("SoundOnButton", "SOUND: OFF", options("SoundOn"), (150, 70), (240, 70), GREY, font=26,
+        button("SoundOnButton", "SOUND: OFF", options("SoundOn"), (150, 72), (240, 104), GREY, font=26,
                anchor=(0, 0), active=False),
-        button("GuestButton", "PLAY AS GUEST", options("getUserName"), (150, 160), (240, 60), GREY, font=22,
+        button("GuestButton", "PLAY AS GUEST", options("getUserName"), (150, 186), (240, 104), GREY, font=22,
                anchor=(0, 0)),
-        button("PrivacyButton", "PRIVACY POLICY", options("openThisLink", PRIVACY_URL), (-160, 200), (260, 60),
+        button("PrivacyButton", "PRIVACY POLICY", options("openThisLink", PRIVACY_URL), (-160, 300), (260, 104),
                GREY, font=22, anchor=(1, 0)),
-        button("MoreGamesButton", "MORE GAMES", options("openThisLink", MORE_GAMES_URL), (-160, 130), (260, 60),
+        button("MoreGamesButton", "MORE GAMES", options("openThisLink", MORE_GAMES_URL), (-160, 186), (260, 104),
                GREY, font=22, anchor=(1, 0)),
-        button("SupportButton", "CONTACT SUPPORT", options("openThisLink", SUPPORT_URL), (-160, 60), (260, 60),
+        button("SupportButton", "CONTACT SUPPORT", options("openThisLink", SUPPORT_URL), (-160, 72), (260, 104),
                GREY, font=22, anchor=(1, 0)),
     ], active=active)
 
@@ -244,19 +269,21 @@ def carousel():
     vehicles = []
     descriptions = []
     for i, v in enumerate(CAROUSEL):
-        vehicles.append(obj(f"Vehicle{i}", [at((140, 130), (560, 250)), image(CARD)], [
-            text("Name", v["name"], (0, 95), (520, 44), font=32, color=YELLOW),
-            obj("Truck", [at((-20, 5), (400, 140))], truck(v["body"], v["stripe"])),
+        display = f"{HOLDER}/Vehicles/Vehicle{i}"
+        vehicles.append(obj(f"Vehicle{i}", [at((140, 115), (560, 300))], [
+            text("Name", v["name"], (0, 134), (520, 44), font=32, color=YELLOW),
+            obj("Stage", [at((0, 20), (540, 176))]),
+        ] + model_view(i, display + "/Stage", i, v["body"]) + [
             button("SelectButton", "DRIVE THIS", binding(SHOP, "SelectionManager", "vehiclesSelection", i),
-                   (0, -95), (260, 56), GREEN, font=26),
+                   (0, -96), (260, 104), GREEN, font=26),
         ], active=(i == 0)))
-        descriptions.append(text(f"Description{i}", v["text"], (140, -25), (820, 70), font=22, color=PALE)
+        descriptions.append(text(f"Description{i}", v["text"], (140, -66), (820, 64), font=22, color=PALE)
                             | ({} if i == 0 else {"active": False}))
     return obj("TruckHolder", [stretch()], [
         obj("Vehicles", [stretch()], vehicles),
         obj("Descriptions", [stretch()], descriptions),
-        button("LeftButton", "<", binding(SHOP, "SelectionManager", "moveLeft"), (-215, 130), (90, 110), BLUE, font=48),
-        button("RightButton", ">", binding(SHOP, "SelectionManager", "moveRight"), (495, 130), (90, 110), BLUE,
+        button("LeftButton", "<", binding(SHOP, "SelectionManager", "moveLeft"), (-215, 140), (104, 120), BLUE, font=48),
+        button("RightButton", ">", binding(SHOP, "SelectionManager", "moveRight"), (495, 140), (104, 120), BLUE,
                font=48),
     ])
 
@@ -266,18 +293,20 @@ def showroom():
     for i, v in enumerate(SHOWROOM):
         n = i + 1
         x = -435 + 290 * i
-        slots.append(obj(f"Slot{n}", [at((x, -235), (270, 170)), image(CARD)], [
-            text("Name", v["name"], (0, 62), (250, 36), font=24, color=WHITE),
-            obj("Truck", [at((0, 12), (200, 60))], truck(v["body"], WHITE, scale=0.38)),
-            box("PriceTag", (-62, -52), (120, 48), [0.08, 0.10, 0.15, 1.0],
+        slot = f"{SHOWROOM_PATH}/Slot{n}"
+        slots.append(obj(f"Slot{n}", [at((x, -238), (270, 200))], [
+            text("Name", v["name"], (0, 82), (250, 32), font=22, color=WHITE),
+            obj("Stage", [at((0, 34), (260, 64))]),
+        ] + model_view(3 + i, slot + "/Stage", v["variant"], v["body"]) + [
+            box("PriceTag", (-62, -46), (120, 56), [0.08, 0.10, 0.15, 1.0],
                 children=[obj("Label", [stretch(), label(v["price"], 24, YELLOW)])]),
             button("BuyButton", "BUY", binding(SHOP, "vehicleLockManager", f"unlockVehicle{['ONE', 'TWO', 'Third', 'Forth'][i]}"),
-                   (62, -52), (120, 48), GREEN, font=24),
+                   (62, -46), (120, 104), GREEN, font=24),
             button("PlayButton", "DRIVE", binding(SHOP, "SelectionManager", "vehiclesSelection", v["variant"]),
-                   (0, -52), (240, 48), BLUE, font=24, active=False),
+                   (0, -46), (240, 104), BLUE, font=24, active=False),
         ]))
     return obj("Showroom", [stretch()], [
-        text("Heading", "SHOWROOM", (0, -125), (500, 40), font=26, color=YELLOW),
+        text("Heading", "SHOWROOM", (0, -117), (500, 36), font=24, color=YELLOW),
     ] + slots)
 
 
@@ -293,9 +322,13 @@ def shop_panel(active):
                         "descriptions": [f"{HOLDER}/Descriptions/Description{i}" for i in range(3)],
                         "ShopScene": SHOP, "levelSelectionScene": LEVELS}]
     return obj("ShopPanel", shop_components, [
-        obj("Background", [stretch(), image(NIGHT, raycast=True)]),
-        text("Title", "GARAGE", (140, 305), (500, 80), font=56),
-        obj("CashBox", [rect((1, 1), (1, 1), (-30, -25), (300, 70), pivot=(1, 1)), image(CARD)], [
+        # The backdrop is the camera's clear colour, so that the vehicles' cameras, drawn before the
+        # UI, show through; the clear image still takes the presses that miss every button.
+        obj("Background", [stretch(), image([0, 0, 0, 0], raycast=True)]),
+        obj("BackdropCamera", [{"type": "Camera", "orthographic": True, "orthographicSize": 1, "nearClip": 0.3,
+                                "farClip": 1.0, "clearColor": NIGHT}], position=(0, 5000, 0), rotation=(-90, 0, 0)),
+        text("Title", "GARAGE", (140, 312), (500, 70), font=56),
+        obj("CashBox", [rect((1, 1), (1, 1), (-30, -25), (300, 70), pivot=(1, 1)) | {"safeArea": True}, image(CARD)], [
             text("Caption", "CASH", (20, 0), (100, 50), font=24, color=PALE, align="MiddleLeft", anchor=(0, 0.5),
                  pivot=(0, 0.5)),
             text("Amount", "0", (-20, 0), (170, 50), font=34, color=YELLOW, align="MiddleRight", anchor=(1, 0.5),
@@ -303,15 +336,15 @@ def shop_panel(active):
         ]),
         carousel(),
         showroom(),
-        button("BackButton", "BACK", binding(SHOP, "SelectionManager", "backToMain"), (110, 40), (180, 70), GREY,
+        button("BackButton", "BACK", binding(SHOP, "SelectionManager", "backToMain"), (110, 40), (180, 104), GREY,
                font=28, anchor=(0, 0.5)),
         obj("OutOfCashPanel", [stretch(), image(DIM, raycast=True)], [
             box("Box", (0, 0), (640, 330), BOX, children=[
                 text("Title", "NOT ENOUGH CASH", (0, 105), (580, 60), font=44, color=YELLOW),
                 text("Message", "Finish more rescues to earn cash, then come back for this vehicle.",
                      (0, 20), (560, 80), font=26, color=PALE),
-                button("OkButton", "OK", binding(SHOP, "vehicleLockManager", "backToSelection"), (0, -100),
-                       (240, 70), GREEN, font=30),
+                button("OkButton", "OK", binding(SHOP, "vehicleLockManager", "backToSelection"), (0, -96),
+                       (240, 104), GREEN, font=30),
             ]),
         ], active=False),
     ], active=active)
@@ -323,8 +356,8 @@ def level_button(n):
     col = (n - 1) % 5
     row = (n - 1) // 5
     x = -420 + 210 * col
-    y = 35 - 200 * row
-    stars = obj("Stars", [at((0, -45), (130, 40))], [
+    y = 95 - 190 * row
+    stars = obj("Stars", [at((0, -38), (130, 36))], [
         obj(f"StarSlot{k}", [at((-42 + 42 * (k - 1), 0), (40, 40)), label("★", 34, STAR_OFF)], [
             obj("Star", [stretch(), label("★", 34, YELLOW)], active=False),
         ]) for k in range(1, 4)
@@ -332,13 +365,13 @@ def level_button(n):
     kids = [stars]
     if n > 1:
         kids.append(obj("Lock", [stretch(), image(LOCK)], [
-            text("Caption", "LOCKED", (0, -42), (170, 36), font=24, color=PALE),
+            text("Caption", "LOCKED", (0, -38), (170, 36), font=24, color=PALE),
         ]))
-    kids.append(obj("Number", [at((0, 18), (160, 60)), label(str(n), 52)]))
-    kids.append(text("Name", LEVEL_NAMES[n - 1], (0, -80), (200, 26), font=18, color=PALE))
+    kids.append(obj("Number", [at((0, 18), (160, 58)), label(str(n), 48)]))
+    kids.append(text("Name", LEVEL_NAMES[n - 1], (0, -75), (204, 26), font=18, color=PALE))
     # A locked button greys itself and everything on it; its grey stays opaque, so that the lock
     # covers the stars instead of letting them show through.
-    return obj(f"Level{n}Button", [at((x, y), (180, 130)), image(BLUE, raycast=True),
+    return obj(f"Level{n}Button", [at((x, y), (180, 120)), image(BLUE, raycast=True),
                                     {"type": "Button", "disabledColor": LOCKED_TINT,
                                      "onClick": [binding(LEVELS, "LevelLockManager", "startLevel", n - 1)]}],
                kids)
@@ -355,13 +388,13 @@ def level_selection_panel(active):
                "loadingScene": LOADING, "levelSelectionScene": LEVELS, "StartMenuScene": START}
     return obj("LevelSelectionPanel", [stretch(), manager], [
         obj("Background", [stretch(), image(NIGHT, raycast=True)]),
-        text("Title", "SELECT LEVEL", (140, 300), (620, 80), font=54),
+        text("Title", "SELECT LEVEL", (140, 305), (620, 70), font=54),
         text("Subtitle", "Ten emergencies across the city. Finish a level to open the next one.",
-             (140, 245), (820, 40), font=22, color=PALE),
-        obj("Grid", [at((60, 10), (1100, 440))], [level_button(n) for n in range(1, 11)]),
-        button("BackButton", "BACK", binding(LEVELS, "LevelLockManager", "backToMain"), (-170, 60), (300, 70), GREY,
+             (140, 250), (820, 36), font=22, color=PALE),
+        obj("Grid", [at((60, 45), (1100, 420))], [level_button(n) for n in range(1, 11)]),
+        button("BackButton", "BACK", binding(LEVELS, "LevelLockManager", "backToMain"), (-170, 64), (300, 104), GREY,
                font=28, anchor=(0.5, 0)),
-        button("GarageButton", "GARAGE", binding(LEVELS, "LevelLockManager", "backToShop"), (170, 60), (300, 70),
+        button("GarageButton", "GARAGE", binding(LEVELS, "LevelLockManager", "backToShop"), (170, 64), (300, 104),
                BLUE, font=28, anchor=(0.5, 0)),
     ], active=active)
 
@@ -410,14 +443,14 @@ def menu_scene(comment, router_active, socail_on_manager, opens_on):
     return {
         "comment": "Generated by tools/gen_menu_scenes.py; edit the script, not this file. " + comment,
         "objects": [
-            obj("AdmobScript", [{"type": "AdmobScript"}],
+            obj("AdmobScript", [ad_facade()],
                 comment="Every menu carries the ad facade; a copy finding one alive removes itself."),
             obj("MenuMusic", [{"type": "AudioSource", "clip": "menuMusic", "loop": True, "playOnAwake": True,
                                "volume": 0.8},
                               {"type": "MusicManager"}]),
             obj("MenuManager", manager_components, [switcher]),
             obj("ProgressNotice", [{"type": "ProgressNotice", "panel": NOTICE, "message": NOTICE + "/Box/Message"}]),
-            obj("Canvas", [{"type": "Canvas", "referenceResolution": [1280, 720], "matchWidthOrHeight": 0.5}], [
+            obj("Canvas", [CANVAS_SCALING], [
                 start_menu_panel(not socail_on_manager, options_path, active=(opens_on == "start")),
                 shop_panel(active=(opens_on == "shop")),
                 level_selection_panel(active=False),

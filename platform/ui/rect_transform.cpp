@@ -35,6 +35,8 @@ float Canvas::scaleFactor() const {
     if (scaleMode == CanvasScaleMode::ConstantPixelSize) return 1.0f;
     const float refW = std::max(1.0f, referenceResolution.x);
     const float refH = std::max(1.0f, referenceResolution.y);
+    if (scaleMode == CanvasScaleMode::Expand)
+        return std::min(static_cast<float>(Screen::width()) / refW, static_cast<float>(Screen::height()) / refH);
     const float match = std::clamp(matchWidthOrHeight, 0.0f, 1.0f);
     // Blending the logarithms keeps a screen twice as wide and half as high at scale 1.
     const float logW = std::log2(static_cast<float>(Screen::width()) / refW);
@@ -52,7 +54,8 @@ void RectTransform::reflect(TypeBuilder<RectTransform>& t) {
         .field("anchorMax", &RectTransform::anchorMax)
         .field("pivot", &RectTransform::pivot)
         .field("anchoredPosition", &RectTransform::anchoredPosition)
-        .field("sizeDelta", &RectTransform::sizeDelta);
+        .field("sizeDelta", &RectTransform::sizeDelta)
+        .field("safeArea", &RectTransform::safeArea);
 }
 
 Rect RectTransform::screenRect() const {
@@ -84,7 +87,7 @@ std::optional<CanvasRect> layout(SceneObject o, Canvas*& canvas) {
     if (!parent) return std::nullopt;
     const RectTransform* rt = liveComponent<RectTransform>(o);
     if (!rt) return parent;
-    return layoutIn(*parent, *rt);
+    return layoutIn(*parent, *rt, *canvas);
 }
 
 } // namespace
@@ -95,6 +98,29 @@ CanvasRect layoutIn(const CanvasRect& parent, const RectTransform& rt) {
     const Vec2 size = (aMax - aMin) + rt.sizeDelta;
     const Vec2 pivotPos = aMin + (aMax - aMin) * rt.pivot + rt.anchoredPosition;
     return CanvasRect{pivotPos - size * rt.pivot, size};
+}
+
+CanvasRect layoutIn(const CanvasRect& parent, const RectTransform& rt, const Canvas& canvas) {
+    if (!rt.safeArea) return layoutIn(parent, rt);
+    // Each edge of the parent that reaches into an inset moves to the inset's edge; a parent
+    // wholly beyond one (a panel parked off screen) keeps its place, children and all.
+    const CanvasRect safe = safeAreaOf(canvas);
+    Vec2 lo = parent.min, hi = parent.min + parent.size;
+    const Vec2 safeLo = safe.min, safeHi = safe.min + safe.size;
+    for (int k = 0; k < 2; ++k) {
+        if (lo[k] < safeLo[k] && hi[k] > safeLo[k]) lo[k] = safeLo[k];
+        if (hi[k] > safeHi[k] && lo[k] < safeHi[k]) hi[k] = safeHi[k];
+    }
+    return layoutIn(CanvasRect{lo, hi - lo}, rt);
+}
+
+CanvasRect safeAreaOf(const Canvas& canvas) {
+    const SafeInsets in = Screen::safeInsets();
+    const float s = canvas.scaleFactor();
+    const Vec2 size = canvas.size();
+    const Vec2 lo{in.left / s, in.bottom / s};
+    const Vec2 hi = glm::max(lo, Vec2{size.x - in.right / s, size.y - in.top / s});
+    return CanvasRect{lo, hi - lo};
 }
 
 Rect toScreen(const CanvasRect& r, float scale) {

@@ -24,13 +24,17 @@ struct Rect {
     bool operator==(const Rect&) const = default;
 };
 
-enum class CanvasScaleMode { ScaleWithScreenSize, ConstantPixelSize };
+// ScaleWithScreenSize blends the width and height ratios (matchWidthOrHeight); Expand takes the
+// smaller of the two, so the whole reference rectangle always shows and a screen of another shape
+// only adds room at the sides (wider phones) or at the top and bottom (tablets).
+enum class CanvasScaleMode { ScaleWithScreenSize, ConstantPixelSize, Expand };
 template <>
 struct FieldTraits<CanvasScaleMode> : NamedEnumTraits<CanvasScaleMode, FieldTraits<CanvasScaleMode>> {
     static constexpr const char* kind = "enum";
     static constexpr std::pair<CanvasScaleMode, const char*> names[] = {
         {CanvasScaleMode::ScaleWithScreenSize, "ScaleWithScreenSize"},
         {CanvasScaleMode::ConstantPixelSize, "ConstantPixelSize"},
+        {CanvasScaleMode::Expand, "Expand"},
     };
 };
 
@@ -67,6 +71,9 @@ public:
     Vec2 pivot{0.5f, 0.5f};
     Vec2 anchoredPosition{0.0f, 0.0f};
     Vec2 sizeDelta{100.0f, 100.0f};
+    // Anchored in the part of the parent's rectangle inside the screen's safe area (Screen), not
+    // the whole: what a notch or a rounded corner must not cut. Backgrounds leave it off.
+    bool safeArea = false;
 
     static void reflect(TypeBuilder<RectTransform>& t);
 
@@ -85,8 +92,12 @@ struct CanvasRect {
     Vec2 size{0.0f};
 };
 
-// The rectangle of `rt` laid out inside its parent's rectangle.
+// The rectangle of `rt` laid out inside its parent's rectangle (the safe area left aside).
 CanvasRect layoutIn(const CanvasRect& parent, const RectTransform& rt);
+// The same on `canvas`, inside the part of the parent in the safe area when `rt.safeArea`.
+CanvasRect layoutIn(const CanvasRect& parent, const RectTransform& rt, const Canvas& canvas);
+// The screen's safe area in a canvas's reference pixels.
+CanvasRect safeAreaOf(const Canvas& canvas);
 // A canvas rectangle in screen pixels for a canvas of that scale factor.
 Rect toScreen(const CanvasRect& r, float scale);
 

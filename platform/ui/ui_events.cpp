@@ -50,7 +50,7 @@ void walk(SceneObject o, const Canvas* canvas, float scale, const CanvasRect& pa
         scale = c->scaleFactor();
         rect = CanvasRect{Vec2(0.0f), c->size()};
     } else if (canvas) {
-        if (const RectTransform* rt = o.getComponent<RectTransform>()) rect = layoutIn(parentRect, *rt);
+        if (const RectTransform* rt = o.getComponent<RectTransform>()) rect = layoutIn(parentRect, *rt, *canvas);
     }
     if (canvas) out.push_back({o, toScreen(rect, scale), scale, canvas->sortOrder});
     const int n = o.childCount();

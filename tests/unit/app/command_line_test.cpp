@@ -79,6 +79,11 @@ TEST_F(CommandLineTest, WrongOptionsAreNamedAndExitWithTwo) {
         {{"--platform=android"}, "option --platform expects Android, iOS or Desktop, got 'android'"},
         {{"--headless", "--headless"}, "option --headless is given more than once"},
         {{"--help=yes"}, "option --help takes no value"},
+        {{"--size", "2340"}, "option --size expects WIDTHxHEIGHT in pixels from 16 to 16384, e.g. 2340x1080, got '2340'"},
+        {{"--size=2340x1080x2"}, "option --size expects WIDTHxHEIGHT"},
+        {{"--size", "-800x480"}, "option --size expects WIDTHxHEIGHT"},
+        {{"--size", "8x4"}, "option --size expects WIDTHxHEIGHT"},
+        {{"--size", "800 x480"}, "option --size expects WIDTHxHEIGHT"},
     };
     for (const Case& c : cases) {
         const Result r = runGame(c.args);
@@ -152,6 +157,18 @@ TEST_F(CommandLineTest, PlatformOptionIsWhatTheGameBelieves) {
     const Result r = runGame({"--headless", "--platform", "iOS", "--script", script});
     EXPECT_EQ(r.status, 0) << r.output;
     EXPECT_NE(r.output.find("3 passed, 0 failed"), std::string::npos) << r.output;
+}
+
+TEST_F(CommandLineTest, SizeOptionIsTheScreenAScenarioStartsWith) {
+    // A safe area that leaves the left third out pushes the garage's right edge off the screen;
+    // the report names the screen the run started with, and `screen` changes it.
+    const std::string script = write("s.scenario",
+                                     "load shop\nsafearea 700 0 0 0\nexpect layout\nscreen 1024 768\nexpect layout\n");
+    const Result r = runGame({"--headless", "--size", "2340x1080", "--script", script});
+    EXPECT_EQ(r.status, 1) << r.output;
+    EXPECT_NE(r.output.find("s.scenario:3: expected a clean layout at 2340x1080, got "), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("/Canvas/ShopPanel/Showroom/Slot4/Name leaves the screen"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("expected a clean layout at 1024x768"), std::string::npos) << r.output;
 }
 
 TEST_F(CommandLineTest, ExitStatusFollowsTheScenario) {
