@@ -325,6 +325,34 @@ void BM_GameplayFrame(benchmark::State& state) {
     if (const Autopilot* a = findObjectOfType<Autopilot>()) state.SetLabel("heading for " + a->goalName);
 }
 
+// The garage: its vehicles are the game's 3D models, each drawn by its own camera into its display's
+// rectangle (one large, four small), over the UI's menu. Argument 1 with the models, 0 with their
+// cameras off: the difference is what showing them costs.
+void BM_GarageFrame(benchmark::State& state) {
+    std::string error;
+    if (!SceneManager::loadSceneNow("shop", error)) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    FrameLoop::frame(1.0f / 60.0f);
+    SceneManager::processEndOfFrame();
+    const bool models = state.range(0) != 0;
+    for (Camera* c : Camera::drawing())
+        if (c->object().name() == "ModelCamera") c->object().setActive(models);
+    Quality::setLevel(Quality::kHigh);
+    for (int i = 0; i < 5; ++i) Renderer::drawFrame(1280, 720);
+    glFinish();
+    FrameParts parts;
+    for (auto _ : state) {
+        FrameLoop::frame(1.0f / 60.0f);
+        SceneManager::processEndOfFrame();
+        drawFrame(parts);
+        SDL_GL_SwapWindow(g_window);
+        glFinish();
+    }
+    setCounters(state, parts);
+}
+
 // The city of the game as its gameplay scene opens (the view over the streets behind the first
 // level's objective), with the UI hidden so the whole world shows. Loaded on first use.
 void BM_GameplaySubmit(benchmark::State& state) {
@@ -442,6 +470,7 @@ int main(int argc, char** argv) {
         }
         for (int q = 0; q <= 2; ++q) frames(benchmark::RegisterBenchmark("BM_GameplaySubmit", BM_GameplaySubmit)->Arg(q));
         for (int q = 0; q <= 2; ++q) frames(benchmark::RegisterBenchmark("BM_GameplayFrame", BM_GameplayFrame)->Arg(q));
+        for (int m = 1; m >= 0; --m) frames(benchmark::RegisterBenchmark("BM_GarageFrame", BM_GarageFrame)->Arg(m));
     } else {
         std::printf("bench_render: no display (%s); only the GL-free part is measured. "
                     "Run under xvfb-run for the frame figures.\n", error.c_str());
