@@ -26,6 +26,20 @@ var lifelineStorage = {
   committed: 0,        // writes committed in memory
   durable: 0,          // of them, on the storage
   trace: false,
+  waiters: [],         // called once nothing is left to copy (whenSaved)
+  // Calls `done` once every write committed so far is on the storage, or has failed to get there.
+  whenSaved: function (done) {
+    var s = lifelineStorage;
+    if (!s.readable || !s.db || (!s.syncing && !s.again && s.durable >= s.committed)) done();
+    else s.waiters.push(done);
+  },
+  settled: function () {
+    var s = lifelineStorage;
+    if (s.syncing || s.again) return;
+    var waiting = s.waiters;
+    s.waiters = [];
+    waiting.forEach(function (done) { done(); });
+  },
   report: function (text) {
     err('lifeline: error: ' + text);
     if (Module.lifelineProblem) Module.lifelineProblem(text);
@@ -62,6 +76,7 @@ var lifelineStorage = {
       if (s.problem !== text) s.report(text);
       s.problem = text;
       if (s.again) s.sync();
+      s.settled();
     };
     try {
       var tx = s.db.transaction(s.table, 'readwrite');
@@ -76,6 +91,7 @@ var lifelineStorage = {
           if (s.trace) out('saved to the browser\'s storage: ' + s.durable + ' writes');
         }
         if (s.again) s.sync();
+        s.settled();
       };
       tx.onabort = function () { failed(tx.error); };
     } catch (e) {
