@@ -6,8 +6,9 @@
 #include <functional>
 #include <memory>
 #include <mutex>
-#include <random>
 #include <thread>
+
+#include "platform/core/random.h"
 
 namespace ll {
 namespace {
@@ -165,14 +166,13 @@ public:
     }
 
     // A burst of noise; `brightness` 0..1 chooses between a dull thud and a bright hiss.
-    void noise(float start, float decay, float amp, float brightness, std::minstd_rand& rng) {
-        std::uniform_real_distribution<float> u(-1.0f, 1.0f);
+    void noise(float start, float decay, float amp, float brightness, Random& rng) {
         const long first = std::lround(start * kRate);
         const long count = std::lround(decay * 6.0f * kRate);
         float low = 0.0f;
         for (long i = 0; i < count; ++i) {
             const float t = static_cast<float>(i) / kRate;
-            const float white = u(rng);
+            const float white = rng.between(-1.0f, 1.0f);
             low += (white - low) * (1.0f - brightness * 0.9f) * 0.5f;
             const float v = brightness > 0.5f ? white - low : low;
             add(first + i, amp * onset(t) * std::exp(-t / decay) * v);
@@ -207,10 +207,9 @@ private:
 
 // Noise that repeats seamlessly: periodic white noise through a one-pole low-pass run twice round
 // the loop, so the filter is in its steady state at the seam.
-std::vector<float> loopedNoise(size_t n, float cutoffHz, std::minstd_rand& rng) {
-    std::uniform_real_distribution<float> u(-1.0f, 1.0f);
+std::vector<float> loopedNoise(size_t n, float cutoffHz, Random& rng) {
     std::vector<float> white(n), out(n);
-    for (float& w : white) w = u(rng);
+    for (float& w : white) w = rng.between(-1.0f, 1.0f);
     const float a = 1.0f - std::exp(-kTwoPi * cutoffHz / kRate);
     float y = 0.0f;
     for (int pass = 0; pass < 2; ++pass)
@@ -238,7 +237,7 @@ AudioClip makeTune(const std::string& name, const Tune& tune) {
     const float beat = 60.0f / tune.bpm;
     const float bar = beat * 4.0f;
     Mix mix(bar * static_cast<float>(tune.bars.size()), true);
-    std::minstd_rand rng(7);
+    Random rng(7);
 
     const Envelope pad{0.25f, 0.4f, 0.8f, 0.5f};
     const Envelope bass{0.01f, 0.2f, 0.6f, 0.08f};
@@ -323,7 +322,7 @@ AudioClip makeEngine() {
     // beat between cylinders and a low mechanical noise. Every frequency makes whole cycles in
     // the loop, so it repeats without a seam; the game raises the pitch with the revs.
     Mix mix(1.0f, true);
-    std::minstd_rand rng(11);
+    Random rng(11);
     const std::vector<float> grit = loopedNoise(mix.size(), 300.0f, rng);
     float* d = mix.data();
     for (size_t i = 0; i < mix.size(); ++i) {
@@ -342,7 +341,7 @@ AudioClip makeHelicopter() {
     // One second of rotor: ten blade passes (a chopped noise burst with a low thump each), a
     // turbine whine and wind underneath.
     Mix mix(1.0f, true);
-    std::minstd_rand rng(23);
+    Random rng(23);
     const std::vector<float> wind = loopedNoise(mix.size(), 500.0f, rng);
     float* d = mix.data();
     for (size_t i = 0; i < mix.size(); ++i) {
@@ -377,7 +376,7 @@ AudioClip makeSiren() {
 
 AudioClip makeClick() {
     Mix mix(0.05f, false);
-    std::minstd_rand rng(3);
+    Random rng(3);
     mix.note(0.0f, 0.004f, 1800.0f, 0.6f, Wave::Sine, Envelope{0.0005f, 0.01f, 0.3f, 0.025f});
     mix.noise(0.0f, 0.003f, 0.4f, 1.0f, rng);
     AudioClip clip{"click", kRate, mix.finish(0.7f), false};
@@ -387,7 +386,7 @@ AudioClip makeClick() {
 AudioClip makeCash() {
     // The drawer, two coin notes, then a sparkle up the chord.
     Mix mix(1.0f, false);
-    std::minstd_rand rng(5);
+    Random rng(5);
     mix.noise(0.0f, 0.03f, 0.3f, 0.6f, rng);
     const Envelope ding{0.002f, 0.3f, 0.0f, 0.05f};
     mix.note(0.05f, 0.08f, midiToHz(83), 0.3f, Wave::Square, Envelope{0.002f, 0.06f, 0.6f, 0.03f});
@@ -428,7 +427,7 @@ AudioClip makeComplete() {
 AudioClip makeImpact() {
     // A crash: a low thump, the crunch of the body panels and a short metallic ring.
     Mix mix(0.7f, false);
-    std::minstd_rand rng(11);
+    Random rng(11);
     mix.note(0.0f, 0.22f, 70.0f, 0.9f, Wave::Sine, Envelope{0.002f, 0.12f, 0.2f, 0.08f}, 0.25f, 9.0f);
     mix.note(0.0f, 0.16f, 48.0f, 0.6f, Wave::Triangle, Envelope{0.002f, 0.1f, 0.2f, 0.05f});
     mix.noise(0.0f, 0.05f, 0.8f, 0.3f, rng);

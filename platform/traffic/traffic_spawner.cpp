@@ -123,7 +123,7 @@ void TrafficSpawner::build() {
     if (built_) return;
     if (!ensureNetwork()) return;
     built_ = true;
-    rng_.seed(static_cast<uint32_t>(seed));
+    rng_.reseed(static_cast<uint64_t>(static_cast<int64_t>(seed)));
     pool_ = World::instance().createObject("Traffic");
     refreshPlayer();
 
@@ -135,7 +135,6 @@ void TrafficSpawner::build() {
     if (models.empty()) models.push_back("car");
 
     cars_.resize(static_cast<size_t>(std::max(0, carCount)));
-    std::uniform_real_distribution<float> vary(0.85f, 1.15f);
     for (size_t i = 0; i < cars_.size(); ++i) {
         Car& c = cars_[i];
         const std::string& model = models[i % models.size()];
@@ -160,11 +159,10 @@ void TrafficSpawner::build() {
         c.bodyHandle = c.body->handle();
         c.halfLength = size.z * 0.5f;
         c.halfWidth = size.x * 0.5f;
-        c.cruise = cruiseSpeed * vary(rng_);
+        c.cruise = cruiseSpeed * rng_.between(0.85f, 1.15f);
         c.object.setActive(false);
     }
     walkers_.resize(static_cast<size_t>(std::max(0, pedestrianCount)));
-    std::uniform_real_distribution<float> side(-0.4f, 0.4f);
     for (size_t i = 0; i < walkers_.size(); ++i) {
         Walker& w = walkers_[i];
         const bool female = i % 2 == 1;
@@ -183,8 +181,8 @@ void TrafficSpawner::build() {
         w.body->useGravity = false;
         w.body->isKinematic = true;
         w.bodyHandle = w.body->handle();
-        w.speed = walkSpeed * vary(rng_);
-        w.side = side(rng_);
+        w.speed = walkSpeed * rng_.between(0.85f, 1.15f);
+        w.side = rng_.between(-0.4f, 0.4f);
         w.object.setActive(false);
     }
     for (Car& c : cars_) spawnCar(c, true);
@@ -227,10 +225,8 @@ void TrafficSpawner::spawnCar(Car& c, bool initial) {
         c.object.setActive(false);
         return;
     }
-    std::uniform_int_distribution<size_t> pick(0, candidates.size() - 1);
-    std::uniform_real_distribution<float> unit(0.0f, 1.0f);
     for (int attempt = 0; attempt < 24; ++attempt) {
-        const int lane = candidates[pick(rng_)];
+        const int lane = candidates[rng_.index(candidates.size())];
         // Only the part of the lane inside the spawn circle.
         const auto& l = lanes[lane];
         const Vec3 dir = flatNormal(l.end - l.start);
@@ -238,7 +234,7 @@ void TrafficSpawner::spawnCar(Car& c, bool initial) {
         const float h = glm::length(flat(centre - l.start) - dir * sc);
         const float half = std::sqrt(std::max(0.0f, spawnRadius * spawnRadius - h * h));
         const float lo = std::clamp(sc - half, 0.0f, l.length), hi = std::clamp(sc + half, 0.0f, l.length);
-        const float s = lo + unit(rng_) * (hi - lo);
+        const float s = lo + rng_.unit() * (hi - lo);
         const Vec3 p = net_->lanePoint(lane, s);
         const float d = flatDistance(p, centre);
         if (d > spawnRadius || d < inner) continue;
@@ -273,14 +269,12 @@ void TrafficSpawner::spawnWalker(Walker& w, bool initial) {
     }
     const Vec3 centre = center();
     const float inner = initial ? 8.0f : minSpawnDistance * 0.6f;
-    std::uniform_int_distribution<size_t> pick(0, walks.size() - 1);
-    std::uniform_real_distribution<float> unit(0.0f, 1.0f);
     for (int attempt = 0; attempt < 32; ++attempt) {
-        const int walk = static_cast<int>(pick(rng_));
+        const int walk = static_cast<int>(rng_.index(walks.size()));
         if (walks[walk].crossing) continue;
         w.walk = walk;
-        w.forward = unit(rng_) < 0.5f;
-        w.s = unit(rng_) * walks[walk].length;
+        w.forward = rng_.unit() < 0.5f;
+        w.s = rng_.unit() * walks[walk].length;
         const Vec3 p = walkerPoint(w);
         const float d = flatDistance(p, centre);
         if (d > spawnRadius * 0.8f || d < inner) continue;
@@ -305,8 +299,7 @@ int TrafficSpawner::chooseNext(int lane) {
         weights.push_back(glm::dot(lanes[out].dir, lanes[lane].dir) > 0.7f ? 2.0f : 1.0f);
     }
     if (options.empty()) return -1;
-    std::discrete_distribution<size_t> pick(weights.begin(), weights.end());
-    return options[pick(rng_)];
+    return options[rng_.weighted(weights)];
 }
 
 void TrafficSpawner::placeCar(Car& c, bool teleport) {
@@ -453,6 +446,9 @@ bool TrafficSpawner::junctionClear(const Car& c, int index, int node) const {
     for (int j = 0; j < static_cast<int>(cars_.size()); ++j) {
         const Car& o = cars_[j];
         if (j == index || !o.placed || !o.turning || lanes[o.lane].to != node) continue;
+        // One already in the junction that waits for this car (its nose is in the turn's way):
+        // waiting for it in turn would hold both for ever, so this one goes first.
+        if (o.blockedBy == index) continue;
         if (std::fabs(glm::dot(flatNormal(lanes[o.lane].dir), flatNormal(mine))) < 0.7f) return false;
     }
     if (player_ && player_.activeInHierarchy() &&
@@ -590,8 +586,7 @@ void TrafficSpawner::stepWalker(Walker& w, float dt) {
         std::vector<int> options;
         for (int other : links)
             if (other != w.walk || links.size() == 1) options.push_back(other);
-        std::uniform_int_distribution<size_t> pick(0, options.size() - 1);
-        const int next = options[pick(rng_)];
+        const int next = options[rng_.index(options.size())];
         w.walk = next;
         w.forward = walks[next].a == to;
         w.s = 0.0f;

@@ -26,10 +26,10 @@
 // Cars and people move in the physics steps; every random choice comes from `seed`, so a run
 // plays the same every time.
 #include <cstdint>
-#include <random>
 #include <string>
 #include <vector>
 
+#include "platform/core/random.h"
 #include "platform/core/reflection.h"
 #include "platform/traffic/road_network.h"
 
@@ -149,7 +149,7 @@ private:
     SceneObject pool_;
     std::vector<Car> cars_;
     std::vector<Walker> walkers_;
-    std::mt19937 rng_;
+    Random rng_;
     bool built_ = false;
     bool warned_ = false;
     int recycled_ = 0;
