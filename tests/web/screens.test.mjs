@@ -48,10 +48,11 @@ test('the menu and level 1 are drawn on the canvas as on the desktop', async () 
   assert.equal(native.status, 0, `the native run (the pictures to compare with) failed:\n${native.output}`);
   const page = await browser.newPage({ width: 1280, height: 720 });
   await page.goto(scenarioUrl(server.url, '/screens.scenario', { window: true }));
-  const shots = {};
+  const shots = {}, files = {};
   for (const name of SCREENS) {
     await page.waitForLine(new RegExp(`^shot ${name}$`), { timeout: 180000 });
-    shots[name] = decodePng(await page.screenshot());
+    files[name] = await page.screenshot();
+    shots[name] = decodePng(files[name]);
   }
   const r = await scenarioResult(page);
   assert.equal(r.status, 0, `the page's run failed:\n${r.lines.join('\n')}`);
@@ -60,10 +61,11 @@ test('the menu and level 1 are drawn on the canvas as on the desktop', async () 
   for (const name of SCREENS) {
     const web = shots[name];
     const nat = readPng(path.join(native.dir, `${name}.png`));
+    // LIFELINE_WEB_KEEP=DIR keeps both pictures of each screen for a look.
     if (process.env.LIFELINE_WEB_KEEP) {
       fs.mkdirSync(process.env.LIFELINE_WEB_KEEP, { recursive: true });
       fs.copyFileSync(path.join(native.dir, `${name}.png`), path.join(process.env.LIFELINE_WEB_KEEP, `${name}-native.png`));
-      fs.writeFileSync(path.join(process.env.LIFELINE_WEB_KEEP, `${name}-web.png`), await page.screenshot());
+      fs.writeFileSync(path.join(process.env.LIFELINE_WEB_KEEP, `${name}-web.png`), files[name]);
     }
     // A blank or cleared canvas has a colour or two; these screens have text, panels and the city.
     const colours = distinctColours(web);
