@@ -18,7 +18,7 @@ for arg in "$@"; do
   case "$arg" in
     --node) want_node=1 ;;
     --libs-only) libs_only=1 ;;
-    -h|--help) sed -n '2,12p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    -h|--help) sed -n '2,11p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
     *) echo "tools/web/build.sh: unknown option '$arg' (see --help)" >&2; exit 2 ;;
   esac
 done
