@@ -15,13 +15,11 @@
 #include <string>
 
 #include "bench/level_play.h"
-#include "game/game_types.h"
 #include "game/level/Autopilot.h"
 #include "game/level/PlayerPositionManager.h"
 #include "platform/core/scene_manager.h"
 #include "platform/core/world.h"
 #include "platform/host/log.h"
-#include "platform/platform_types.h"
 #include "platform/time/frame_loop.h"
 #include "platform/traffic/traffic_spawner.h"
 #include "platform/ui/ui_events.h"
@@ -42,18 +40,10 @@ bool setUp(std::string& error) {
         return ok;
     }
     done = true;
-    registerPlatformTypes();
-    registerGameTypes();
-    Log::setEcho(false);
-    if (!SceneManager::loadBuildList(why)) {
-        error = why;
-        return false;
-    }
     if (!bench::prepareLevelPlay("lifeline-bench", why)) {
         error = why;
         return false;
     }
-    ui::initUi();
     ok = true;
     return true;
 }

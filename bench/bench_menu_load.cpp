@@ -22,14 +22,13 @@
 
 #include "game/ads/AdmobScript.h"
 #include "game/frontend/MusicManager.h"
-#include "game/game_types.h"
+#include "game/install_game.h"
 #include "game/level/GameManager.h"
 #include "platform/core/scene_loader.h"
 #include "platform/core/scene_manager.h"
 #include "platform/core/world.h"
 #include "platform/engine/engine.h"
 #include "platform/host/log.h"
-#include "platform/platform_types.h"
 #include "platform/store/progress_store.h"
 #include "platform/time/frame_loop.h"
 #include "platform/time/routine.h"
@@ -50,24 +49,24 @@ void freshProcessState() { Engine::resetForRun(); }
 bool setUp() {
     static bool ready = false;
     if (ready) return true;
-    Log::setEcho(false);
-    registerPlatformTypes();
-    registerGameTypes();
     const std::string dir = std::filesystem::temp_directory_path() / ("ll_bench_menu_" + std::to_string(getpid()));
     std::filesystem::create_directories(dir);
-    ProgressStore::instance().open(dir + "/progress.db");
+    EngineOptions options;
+    options.echoLog = false;
+    options.storePath = dir + "/progress.db";
     std::string err;
-    if (!SceneManager::loadBuildList(err)) {
+    if (!Engine::start(options, err)) {
         std::fprintf(stderr, "bench_menu_load: %s\n", err.c_str());
         return false;
     }
+    installGame();
     ready = true;
     return true;
 }
 
 void BM_MenuLoadsGameplay(benchmark::State& state) {
     if (!setUp()) {
-        state.SkipWithError("no build list");
+        state.SkipWithError("the engine did not start");
         return;
     }
     const bool cold = state.range(0) == 0;

@@ -5,27 +5,32 @@
 #include <string>
 #include <unistd.h>
 
+#include "game/install_game.h"
 #include "game/level/Autopilot.h"
-#include "platform/ads/sandbox.h"
-#include "platform/audio/audio.h"
 #include "platform/core/world.h"
-#include "platform/store/progress_store.h"
+#include "platform/engine/engine.h"
 #include "platform/ui/ui_events.h"
 
 namespace ll::bench {
 
-// A progress store in a folder of its own under /tmp (named after `program`), the sound library
-// without a device, the ad sandbox without a screen of its own. False with `error` when there is
-// no folder for the store.
+// The engine started as a headless game run starts it, once per process, with the game installed:
+// the log quiet, a progress store in a folder of its own under /tmp (named after `program`), the
+// sound library without a device, the ad sandbox without a screen of its own. False with `error`
+// when there is no folder for the store or the engine does not start.
 inline bool prepareLevelPlay(const std::string& program, std::string& error) {
+    static bool started = false;
+    if (started) return true;
     std::string dir = "/tmp/" + program + "-XXXXXX";
     if (!mkdtemp(dir.data())) {
         error = "no temporary folder for the progress store";
         return false;
     }
-    ProgressStore::instance().open(dir + "/progress.db");
-    Audio::init(true);
-    ads::Sandbox::instance().setHeadless(true);
+    EngineOptions options;
+    options.echoLog = false;
+    options.storePath = dir + "/progress.db";
+    if (!Engine::start(options, error)) return false;
+    installGame();
+    started = true;
     return true;
 }
 
