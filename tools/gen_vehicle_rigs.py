@@ -58,8 +58,22 @@ def obj(name, components, children=None, active=True, tag=None, position=None, r
 
 
 def rect(anchor, pos, size, pivot=(0.5, 0.5)):
+    """Controls are anchored in the screen's safe area, clear of a phone's notch and corners."""
     return {"type": "RectTransform", "anchorMin": list(anchor), "anchorMax": list(anchor), "pivot": list(pivot),
-            "anchoredPosition": list(pos), "sizeDelta": list(size)}
+            "anchoredPosition": list(pos), "sizeDelta": list(size), "safeArea": True}
+
+
+# Every canvas shows the whole 1280x720 layout on any screen shape; what takes a press is at least
+# 104 reference pixels across (9 mm on the smallest phone the layouts are checked on).
+def canvas(sort_order):
+    return {"type": "Canvas", "referenceResolution": [1280, 720], "scaleMode": "Expand", "sortOrder": sort_order}
+
+
+def anchored(anchor_min, anchor_max, pivot, side=None):
+    """A rectangle spanning its anchors, or a square of `side` at them."""
+    size = [side, side] if side else [0, 0]
+    return {"type": "RectTransform", "anchorMin": list(anchor_min), "anchorMax": list(anchor_max),
+            "pivot": list(pivot), "anchoredPosition": [0, 0], "sizeDelta": size}
 
 
 def stretch():
@@ -90,6 +104,12 @@ def button(name, anchor, pos, size, color, on_click=(), sprite="button", text=No
     """`hold`: a control held down (gas, steering, flight): a finger already down presses it when it
     appears under the finger."""
     children = [obj("Label", [stretch(), label(text, 20)])] if text else None
+    if text and sprite != "button":
+        # A picture and a name: the picture above, the name below it, on a plain button.
+        children = [obj("Icon", [anchored((0.5, 0.64), (0.5, 0.64), (0.5, 0.5), min(size) * 0.52),
+                                 image(WHITE, sprite, raycast=False)]),
+                    obj("Label", [anchored((0, 0.04), (1, 0.38), (0.5, 0.5)), label(text, 20)])]
+        sprite = "button"
     b = {"type": "Button", "onClick": list(on_click)}
     if hold:
         b["takesHeldFinger"] = True
@@ -182,17 +202,16 @@ def truck_panel():
         ("SchemeButtons", "button", "useBTNnow", "Buttons", False),
     ]
     kids = [
-        button("PowerNormal", (1, 0), (-80, 330), (110, 60), BUTTON_GREEN,
+        button("PowerNormal", (1, 0), (-80, 322), (120, 104), BUTTON_GREEN,
                [call(TRUCK, tsm, "changePower")], text="Power"),
-        button("PowerBoost", (1, 0), (-80, 330), (110, 60), BUTTON_RED,
+        button("PowerBoost", (1, 0), (-80, 322), (120, 104), BUTTON_RED,
                [call(TRUCK, tsm, "changePower")], text="Boost"),
     ]
     for name, sprite, method, text, active in schemes:
-        kids.append(button(name, (0, 1), (70, -150), (90, 90), BUTTON_GREY,
+        kids.append(button(name, (0, 1), (74, -150), (104, 104), BUTTON_GREY,
                            [call(DRV_CANVAS, cca, method), call(TRUCK, tsm, method)], sprite=sprite, text=text,
                            active=active))
-    return obj("TruckPanel", [{"type": "Canvas", "referenceResolution": [1280, 720], "matchWidthOrHeight": 0.5,
-                               "sortOrder": 3}], kids)
+    return obj("TruckPanel", [canvas(3)], kids)
 
 
 def truck_rig():
@@ -282,20 +301,20 @@ def drv_canvas():
     ])
     # Below the 320x50 top-centre banner the level shows while driving: on a 4:3 screen that banner
     # reaches 58 reference pixels down and 185 to either side of the middle, less on wider screens.
-    camera_buttons = obj("CameraButtons", [rect((0.5, 1), (0, -110), (420, 70)),
+    camera_buttons = obj("CameraButtons", [rect((0.5, 1), (0, -120), (640, 104)),
                                            {"type": cc, "DrvCamera": DRV_CAMERA}], [
-        button("Left", (0, 0.5), (35, 0), (64, 64), BUTTON_GREY, [call(cams, cc, "LeftCameraActive")],
+        button("Left", (0, 0.5), (52, 0), (104, 104), BUTTON_GREY, [call(cams, cc, "LeftCameraActive")],
                sprite="arrow_left"),
-        button("Front", (0, 0.5), (120, 0), (64, 64), BUTTON_GREY, [call(cams, cc, "UpCameraActive")],
+        button("Front", (0, 0.5), (164, 0), (104, 104), BUTTON_GREY, [call(cams, cc, "UpCameraActive")],
                sprite="arrow_up"),
-        button("Middle", (0.5, 0.5), (0, 0), (80, 64), BUTTON, [call(cams, cc, "MiddlePressed")], text="View"),
-        button("Chase", (1, 0.5), (-120, 0), (64, 64), BUTTON_GREY, [call(cams, cc, "DownCameraActive")],
+        button("Middle", (0.5, 0.5), (0, 0), (120, 104), BUTTON, [call(cams, cc, "MiddlePressed")], text="View"),
+        button("Chase", (1, 0.5), (-164, 0), (104, 104), BUTTON_GREY, [call(cams, cc, "DownCameraActive")],
                sprite="arrow_down"),
-        button("Right", (1, 0.5), (-35, 0), (64, 64), BUTTON_GREY, [call(cams, cc, "RightCameraActive")],
+        button("Right", (1, 0.5), (-52, 0), (104, 104), BUTTON_GREY, [call(cams, cc, "RightCameraActive")],
                sprite="arrow"),
     ])
     return obj("DrvCanvas", [
-        {"type": "Canvas", "referenceResolution": [1280, 720], "matchWidthOrHeight": 0.5, "sortOrder": 2},
+        canvas(2),
         {"type": dc, "gasButton": DRV_CANVAS + "/Gas", "brakeButton": DRV_CANVAS + "/Brake",
          "handbrakeButton": DRV_CANVAS + "/Handbrake",
          "leftButton": DRV_CANVAS + "/Buttons/Left", "rightButton": DRV_CANVAS + "/Buttons/Right",
@@ -309,7 +328,7 @@ def drv_canvas():
     ], [
         button("Gas", (1, 0), (-90, 110), (130, 150), BUTTON_GREEN, sprite="arrow_up", text="Gas", hold=True),
         button("Brake", (1, 0), (-240, 90), (120, 110), BUTTON_RED, sprite="arrow_down", text="Brake", hold=True),
-        button("Handbrake", (1, 0), (-240, 200), (100, 70), BUTTON_GREY, sprite="button", text="Hand", hold=True),
+        button("Handbrake", (1, 0), (-240, 208), (104, 104), BUTTON_GREY, sprite="button", text="Hand", hold=True),
         obj("Buttons", [rect((0, 0), (190, 100), (360, 150))], [
             button("Left", (0, 0.5), (75, 0), (140, 140), BUTTON, sprite="arrow_left", hold=True),
             button("Right", (1, 0.5), (-75, 0), (140, 140), BUTTON, sprite="arrow", hold=True),
@@ -330,9 +349,9 @@ def drv_canvas():
             obj("Value", [rect((0.5, 1), (0, -23), (120, 42)), label("0", 32)]),
             obj("Unit", [rect((0.5, 0), (0, 12), (120, 20)), label("km/h", 16)]),
         ]),
-        button("ShowControls", (0, 1), (170, -150), (90, 90), BUTTON_GREY,
+        button("ShowControls", (0, 1), (184, -150), (104, 104), BUTTON_GREY,
                [call(DRV_CANVAS, cca, "showControlNow")], sprite="gear"),
-        button("HideControls", (0, 1), (170, -150), (90, 90), BUTTON_GREY,
+        button("HideControls", (0, 1), (184, -150), (104, 104), BUTTON_GREY,
                [call(DRV_CANVAS, cca, "hideControlNow")], sprite="cross", active=False),
         chooser,
         camera_buttons,
@@ -389,7 +408,7 @@ def helicopter_asset():
             {"type": "AudioSource", "clip": "levelMusic", "loop": True, "playOnAwake": False, "volume": 0.0},
         ], comment="the designers' desktop key panel"),
         obj("HeliControls", [
-            {"type": "Canvas", "referenceResolution": [1280, 720], "matchWidthOrHeight": 0.5, "sortOrder": 2},
+            canvas(2),
             {"type": hcm},
         ], [
             heli_button("Up", (-90, 250), "arrow_up", "OnPointerDownUpButton", "OnPointerUpUPButton"),
@@ -436,8 +455,7 @@ def drive_test_scene():
                                 "DrvCamera": DRV_CAMERA, "DrvCanvas": DRV_CANVAS, "Map": "/HUD/Minimap",
                                 "HelicopterAsset": HELI_ASSET, "trafficSpawner": "/TrafficSpawner"}],
                 comment="keeps the rig of currentLevel: 0 the truck, 6 the ambulance, 2 the helicopter")
-    hud = obj("HUD", [{"type": "Canvas", "referenceResolution": [1280, 720], "matchWidthOrHeight": 0.5,
-                       "sortOrder": 1}], [
+    hud = obj("HUD", [canvas(1)], [
         obj("Minimap", [rect((1, 1), (-110, -110), (180, 180)), {"type": "Minimap"}]),
     ])
     holder = obj("PlayerHolder", [], [truck_rig(), ambulance_rig(), helicopter_rig()])
