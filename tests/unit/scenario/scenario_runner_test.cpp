@@ -182,6 +182,48 @@ TEST_F(ScenarioRunnerTest, FramesGoThroughTheGivenDriverUntilItStops) {
     EXPECT_EQ(out.find("never"), std::string::npos);
 }
 
+// A host whose loop is not ours (a browser page) drives the same run a step at a time: each step
+// runs exactly one frame, the lines between frames going with it, and the report, the result and
+// the frames are those of the run in one go.
+TEST_F(ScenarioRunnerTest, SteppedRunTakesAFrameAStepAndEndsAsTheWholeRun) {
+    write("run.scenario", "load First\nframes 3\necho middle\nuntil shown /Root/Child within 0.05\n"
+                          "expect shown /Root\nframes 0\necho done\n");
+    const std::string path = (dir_ / "run.scenario").string();
+    int frames = 0;
+    std::ostringstream stepped, whole;
+    RunOptions options;
+    options.frame = [&](float) {
+        ++frames;
+        return true;
+    };
+    options.out = &stepped;
+    ScenarioRun run(path, options);
+    int steps = 0;
+    while (run.step()) {
+        ++steps;
+        EXPECT_EQ(frames, steps) << "step " << steps << " ran " << frames << " frames in all";
+    }
+    EXPECT_EQ(run.result(), 1);
+    const int steppedFrames = frames;
+    EXPECT_EQ(steppedFrames, 3 + 3) << stepped.str();
+
+    frames = 0;
+    options.out = &whole;
+    EXPECT_EQ(runScenarioFile(path, options), 1);
+    EXPECT_EQ(frames, steppedFrames);
+    EXPECT_EQ(stepped.str(), whole.str());
+    EXPECT_NE(whole.str().find("middle\n"), std::string::npos) << whole.str();
+    EXPECT_EQ(lastLine(whole.str()), "1 passed, 1 failed");
+
+    // A file that cannot be read has ended before the first step, as a whole run would.
+    std::ostringstream missing;
+    options.out = &missing;
+    ScenarioRun none((dir_ / "missing.scenario").string(), options);
+    EXPECT_FALSE(none.step());
+    EXPECT_EQ(none.result(), 2);
+    EXPECT_NE(missing.str().find("missing.scenario: error: "), std::string::npos) << missing.str();
+}
+
 TEST_F(ScenarioRunnerTest, RegisteredCommandsAndExpectationsAreDispatched) {
     static std::vector<std::string> seen;
     static bool flag = false;
