@@ -61,7 +61,7 @@ function report(key, what, value, unit, goal = null, note = '') {
     if (!ok) missed = true;
   }
   const fmt = (v) => (v === null ? '-' : v >= 100 ? v.toFixed(0) : v >= 10 ? v.toFixed(1) : v.toFixed(2));
-  rows.push([what, value === null ? '-' : `${fmt(value)} ${unit}`, goal === null ? '' : `< ${fmt(goal)} ${unit}`, result || note]);
+  rows.push([what, value === null ? '-' : `${fmt(value)} ${unit}`, goal === null ? '' : `< ${fmt(goal)} ${unit}`, [result, note].filter(Boolean).join(': ')]);
   console.error(`bench_web: ${what}: ${value === null ? '-' : fmt(value) + ' ' + unit}${note ? ' (' + note + ')' : ''}`);
 }
 const median = (xs) => { const s = [...xs].sort((a, b) => a - b); return s.length % 2 ? s[(s.length - 1) / 2] : (s[s.length / 2 - 1] + s[s.length / 2]) / 2; };
@@ -137,14 +137,24 @@ function benchSize() {
 }
 
 // --- the page in headless Chromium ---------------------------------------------------------------
+// One server for every page: the files are served gzip-compressed, as a real host would (each
+// compressed once, before the first page opens).
+let sharedServer = null;
+async function server() {
+  if (sharedServer) return sharedServer;
+  sharedServer = await startServer({ root: opt.web, testsDir: path.join(ROOT, 'tests'), files: SCENARIOS, gzip: true });
+  for (const f of ['lifeline.wasm', 'lifeline.data', 'lifeline.js', 'index.html'])
+    await fetch(`${sharedServer.url}/${f}`, { headers: { 'accept-encoding': 'gzip' } }).then((r) => r.arrayBuffer()).catch(() => {});
+  return sharedServer;
+}
+
 async function withPage(fn, { profile = null } = {}) {
-  const server = await startServer({ root: opt.web, testsDir: path.join(ROOT, 'tests'), files: SCENARIOS, gzip: true });
+  const srv = await server();
   const browser = await Browser.launch({ profile });
   try {
-    return await fn(browser, server);
+    return await fn(browser, srv);
   } finally {
     await browser.close();
-    await server.close();
   }
 }
 
@@ -161,13 +171,17 @@ async function benchFirstFrame() {
         const t0 = Date.now();
         await page.goto(`${server.url}/index.html`);
         const m = await page.waitForLine(/^lifeline: first frame after ([\d.]+) ms/, { from, timeout: 60000 });
-        list.push({ page: +m[1], wall: Date.now() - t0 });
+        // Where the time goes: when the files had arrived (the rest is compiling and starting).
+        const fetched = await page.evaluate(`Object.fromEntries(performance.getEntriesByType('resource')
+          .filter((e) => /lifeline\\.(wasm|data|js)$/.test(e.name)).map((e) => [e.name.split('/').pop(), Math.round(e.responseEnd)]))`);
+        list.push({ page: +m[1], wall: Date.now() - t0, fetched });
       }
     });
   report('first_frame_warm', 'page open to first frame, loaded before (median)', median(warm.map((x) => x.page)), 'ms', null,
     `wall clock from the navigation ${median(warm.map((x) => x.wall)).toFixed(0)} ms`);
+  const arrived = (k) => median(cold.map((x) => x.fetched[k] ?? NaN)).toFixed(0);
   report('first_frame', `page open to first frame, cold (median of ${opt.runs}, the page's own clock)`, median(cold.map((x) => x.page)), 'ms', 2000,
-    `wall clock from the navigation ${median(cold.map((x) => x.wall)).toFixed(0)} ms`);
+    `wall clock from the navigation ${median(cold.map((x) => x.wall)).toFixed(0)} ms; files in at: js ${arrived('lifeline.js')}, wasm ${arrived('lifeline.wasm')}, data ${arrived('lifeline.data')} ms`);
 }
 
 // Level 1 at quality 1, the truck driven from the objective panel on, in the window at real speed:
@@ -231,5 +245,6 @@ const line = (r) => r.map((c, i) => String(c).padEnd(widths[i])).join('  ').trim
 console.log('\n' + line(head));
 console.log(widths.map((w) => '-'.repeat(w)).join('  '));
 for (const r of rows) console.log(line(r));
+if (sharedServer) await sharedServer.close();
 if (opt.json) fs.writeFileSync(opt.json, JSON.stringify(figures, null, 2));
 process.exit(missed ? 1 : 0);

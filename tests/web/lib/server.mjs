@@ -26,6 +26,8 @@ export const MIME = {
 // `gzip`: compress answers the client accepts compressed, as a real host would.
 export function startServer({ root, testsDir, files = {}, isolated = true, gzip = false, log = null } = {}) {
   const served = [];
+  const zipped = new Map(); // file -> [mtime, gzip], so that a file is compressed once, as a host keeps it
+
   const server = http.createServer((req, res) => {
     const url = new URL(req.url, 'http://127.0.0.1');
     let rel = decodeURIComponent(url.pathname);
@@ -36,10 +38,15 @@ export function startServer({ root, testsDir, files = {}, isolated = true, gzip 
       headers['Cross-Origin-Embedder-Policy'] = 'require-corp';
       headers['Cross-Origin-Resource-Policy'] = 'same-origin';
     }
-    const send = (status, body, type) => {
+    const send = (status, body, type, file = null, mtime = 0) => {
       headers['Content-Type'] = type;
       if (gzip && /\bgzip\b/.test(req.headers['accept-encoding'] || '') && body.length > 256) {
-        body = zlib.gzipSync(body);
+        const kept = file && zipped.get(file);
+        if (kept && kept[0] === mtime) body = kept[1];
+        else {
+          body = zlib.gzipSync(body);
+          if (file) zipped.set(file, [mtime, body]);
+        }
         headers['Content-Encoding'] = 'gzip';
       }
       headers['Content-Length'] = body.length;
@@ -62,7 +69,9 @@ export function startServer({ root, testsDir, files = {}, isolated = true, gzip 
     if (!file.startsWith(path.resolve(base) + path.sep)) return send(403, Buffer.from('forbidden\n'), 'text/plain');
     fs.readFile(file, (err, body) => {
       if (err) return send(404, Buffer.from(`not found: ${rel}\n`), 'text/plain');
-      send(200, body, MIME[path.extname(file)] || 'application/octet-stream');
+      let mtime = 0;
+      try { mtime = fs.statSync(file).mtimeMs; } catch {}
+      send(200, body, MIME[path.extname(file)] || 'application/octet-stream', file, mtime);
     });
   });
   return new Promise((resolve, reject) => {
