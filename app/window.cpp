@@ -158,6 +158,12 @@ void Window::handle(const SDL_Event& e) {
         case SDL_WINDOWEVENT_MINIMIZED: enterBackground(); break;
         case SDL_WINDOWEVENT_FOCUS_GAINED:
         case SDL_WINDOWEVENT_RESTORED: leaveBackground(); break;
+#ifdef __EMSCRIPTEN__
+        // The page hidden (another tab, the phone locked or switched to another app) is the
+        // game in the background.
+        case SDL_WINDOWEVENT_HIDDEN: enterBackground(); break;
+        case SDL_WINDOWEVENT_SHOWN: leaveBackground(); break;
+#endif
         default: break;
         }
         break;
