@@ -282,7 +282,7 @@ private:
 
     void pointer(const Words& w) {
         arity(w, 3, 3, "pointer X Y down|move|up");
-        const Vec2 p(static_cast<float>(parseNumber(w[0].text)), static_cast<float>(parseNumber(w[1].text)));
+        const Vec2 p(parseFloat(w[0].text), parseFloat(w[1].text));
         const std::string& phase = w[2].text;
         if (phase == "down") Input::pointerDown(Input::kMousePointer, p);
         else if (phase == "move") Input::pointerMove(Input::kMousePointer, p);
@@ -313,7 +313,7 @@ private:
             break;
         case ArgKind::Float:
             if (!given || w[1].quoted) throw ScenarioError(dotted + " needs a number argument");
-            arg = parseNumber(w[1].text);
+            arg = static_cast<double>(parseFloat(w[1].text));
             break;
         case ArgKind::String:
             if (given) arg = w[1].text;

@@ -16,17 +16,20 @@
 #include <fstream>
 #include <functional>
 #include <pwd.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace ll {
 namespace {
 
 namespace fs = std::filesystem;
 
-// A second copy of the game writing the same file holds its lock for microseconds; waiting this
-// long only matters when the other copy is stuck, and then failing the write is the right call.
-constexpr int kBusyTimeoutMs = 5000;
+// Only another program can hold the file's write lock (a second copy of the game is refused at
+// open). A write waits this long for it and then fails as on a full disk: a frame lasts 16 ms, and
+// a write must never freeze the game while, say, a backup tool reads the file in a transaction.
+constexpr int kBusyTimeoutMs = 4;
 
 constexpr const char* kCreateTable =
     "CREATE TABLE IF NOT EXISTS progress(key TEXT PRIMARY KEY NOT NULL, value) WITHOUT ROWID";
@@ -46,13 +49,15 @@ struct VfsShim {
     sqlite3_vfs* real = nullptr;
     std::string name;
     std::atomic<bool> failWrites{false};
+    // Bytes the disk still takes before it is full; negative: no limit.
+    std::atomic<int64_t> room{-1};
     bool registered = false;
 };
 
 struct ShimFile {
     sqlite3_file base;
     sqlite3_file* real;
-    std::atomic<bool>* failWrites;
+    VfsShim* shim;
 };
 
 sqlite3_file* realFile(sqlite3_file* file) { return reinterpret_cast<ShimFile*>(file)->real; }
@@ -67,8 +72,12 @@ int shimRead(sqlite3_file* f, void* buffer, int amount, sqlite3_int64 offset) {
     return r->pMethods->xRead(r, buffer, amount, offset);
 }
 int shimWrite(sqlite3_file* f, const void* buffer, int amount, sqlite3_int64 offset) {
-    if (reinterpret_cast<ShimFile*>(f)->failWrites->load(std::memory_order_relaxed))
-        return SQLITE_FULL;
+    VfsShim* shim = reinterpret_cast<ShimFile*>(f)->shim;
+    if (shim->failWrites.load(std::memory_order_relaxed)) return SQLITE_FULL;
+    for (int64_t room = shim->room.load(); room >= 0;) {
+        if (room < amount) return SQLITE_FULL;
+        if (shim->room.compare_exchange_weak(room, room - amount)) break;
+    }
     sqlite3_file* r = realFile(f);
     return r->pMethods->xWrite(r, buffer, amount, offset);
 }
@@ -169,7 +178,7 @@ int shimOpen(sqlite3_vfs* vfs, sqlite3_filename name, sqlite3_file* file, int fl
     shimFile->base.pMethods = nullptr;
     shimFile->real = reinterpret_cast<sqlite3_file*>(shimFile + 1);
     shimFile->real->pMethods = nullptr;
-    shimFile->failWrites = &shim->failWrites;
+    shimFile->shim = shim;
     int rc = shim->real->xOpen(shim->real, name, shimFile->real, flags, outFlags);
     if (shimFile->real->pMethods) {
         if (rc == SQLITE_OK)
@@ -420,6 +429,10 @@ bool ProgressStore::open(const std::string& path) {
     closeLocked();
     path_ = path;
     movedAside_.clear();
+    heldElsewhere_ = false;
+    saveProblem_.clear();
+    untold_.clear();
+    toldSinceSuccess_ = false;
     const char* traceSwitch = std::getenv("LIFELINE_TRACE_STORE");
     trace_ = traceSwitch && std::string_view(traceSwitch) == "1";
 
@@ -432,8 +445,13 @@ bool ProgressStore::open(const std::string& path) {
         if (!parent.empty()) fs::create_directories(parent, ec);
         if (ec) {
             reason = "cannot create the directory " + parent.string() + ": " + ec.message();
+        } else if (!lockFile(path)) {
+            heldElsewhere_ = true;
+            Log::error("Progress store: another running copy of the game is using " + path +
+                       "; this one opens nothing");
+            return false;
         } else {
-            OpenOutcome outcome = openFile(path, reason);
+            OpenOutcome outcome = openFile(path, true, reason);
             if (outcome == OpenOutcome::Damaged) {
                 std::string aside;
                 std::string moveError;
@@ -441,7 +459,14 @@ bool ProgressStore::open(const std::string& path) {
                     movedAside_ = aside;
                     Log::error("Progress store: " + path + " is damaged (" + reason +
                                "); moved it aside to " + aside + " and started a fresh store");
-                    outcome = openFile(path, reason);
+                    // The lock went along with the old file; the fresh one needs its own.
+                    unlockFile();
+                    if (!lockFile(path)) {
+                        heldElsewhere_ = true;
+                        Log::error("Progress store: another running copy of the game took " + path);
+                        return false;
+                    }
+                    outcome = openFile(path, true, reason);
                     if (outcome == OpenOutcome::Damaged) outcome = OpenOutcome::Failed;
                 } else {
                     reason = "it is damaged (" + reason + ") and could not be moved aside: " + moveError;
@@ -449,19 +474,71 @@ bool ProgressStore::open(const std::string& path) {
                 }
             }
             if (outcome == OpenOutcome::Ok) {
-                persistent_ = true;
+                mode_ = Mode::Writable;
                 Log::info("Progress store: using " + path);
                 return true;
             }
+            // A sound file that cannot be written: show what it holds, save nothing.
+            std::string readReason;
+            if (outcome == OpenOutcome::Failed && fs::is_regular_file(path, ec) &&
+                openFile(path, false, readReason) == OpenOutcome::Ok) {
+                mode_ = Mode::ReadOnly;
+                saveProblem_ = reason;
+                untold_ = reason;
+                Log::error("Progress store: cannot write to " + path + " (" + reason +
+                           "); the saved progress is read from it, but nothing of this run can be saved");
+                return false;
+            }
         }
     }
+    unlockFile();
     Log::error("Progress store: cannot use " + (path.empty() ? std::string("a file") : path) + " (" +
                reason + "); progress of this run is kept in memory only and will not be saved");
-    openMemory();
+    if (openMemory()) mode_ = Mode::Memory;
+    saveProblem_ = reason;
+    untold_ = reason;
     return false;
 }
 
-ProgressStore::OpenOutcome ProgressStore::openFile(const std::string& file, std::string& reason) {
+bool ProgressStore::lockFile(const std::string& file) {
+#ifdef __EMSCRIPTEN__
+    // One page, one copy of the game: the browser's file system has no other process.
+    (void)file;
+    return true;
+#else
+    unlockFile();
+    int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
+    if (fd < 0 && (errno == EACCES || errno == EROFS || errno == EPERM))
+        fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    // A file that cannot even be opened is for SQLite to report; there is nothing to share.
+    if (fd < 0) return true;
+    struct stat info;
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd);
+        return true;
+    }
+    int rc;
+    do {
+        rc = ::flock(fd, LOCK_EX | LOCK_NB);
+    } while (rc != 0 && errno == EINTR);
+    if (rc != 0 && errno == EWOULDBLOCK) {
+        ::close(fd);
+        return false;
+    }
+    // Other failures (a file system without locks) leave the file unshared but usable.
+    lockFd_ = fd;
+    return true;
+#endif
+}
+
+void ProgressStore::unlockFile() {
+    // Closing the descriptor drops the flock. SQLite's own locks sit on its own descriptors and are
+    // gone by now: this runs after its connection is closed.
+    if (lockFd_ >= 0) ::close(lockFd_);
+    lockFd_ = -1;
+}
+
+ProgressStore::OpenOutcome ProgressStore::openFile(const std::string& file, bool writable, std::string& reason) {
     std::error_code ec;
     const fs::file_status status = fs::status(file, ec);
     if (fs::exists(status)) {
@@ -489,9 +566,30 @@ ProgressStore::OpenOutcome ProgressStore::openFile(const std::string& file, std:
     }
 
     sqlite3* db = nullptr;
-    int rc = sqlite3_open_v2(file.c_str(), &db,
-                             SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
-                             vfs_->name.c_str());
+    const int flags = (writable ? SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE : SQLITE_OPEN_READONLY) |
+                      SQLITE_OPEN_NOMUTEX;
+    int rc = sqlite3_open_v2(file.c_str(), &db, flags, vfs_->name.c_str());
+    const std::string folder = fs::path(file).parent_path().string();
+    if (!writable && rc == SQLITE_OK && ::access(folder.empty() ? "." : folder.c_str(), W_OK) != 0 &&
+        !pathExists(file + "-shm") && !pathExists(file + "-wal")) {
+        // In a folder the game cannot write, SQLite cannot make the shared-memory file a WAL
+        // database needs even for reading. Nothing else can be writing there either (no log file
+        // exists), so the file is read as it stands.
+        sqlite3_close_v2(db);
+        db = nullptr;
+        std::string uri = "file:";
+        for (const char c : file) {
+            if (c == '?' || c == '#' || c == '%') {
+                char escaped[4];
+                std::snprintf(escaped, sizeof escaped, "%%%02X", static_cast<unsigned char>(c));
+                uri += escaped;
+            } else {
+                uri += c;
+            }
+        }
+        uri += "?immutable=1";
+        rc = sqlite3_open_v2(uri.c_str(), &db, flags | SQLITE_OPEN_URI, vfs_->name.c_str());
+    }
     auto fail = [&](int code, const std::string& what, const std::string& message) {
         reason = what + ": " + message;
         sqlite3_close_v2(db);
@@ -503,9 +601,16 @@ ProgressStore::OpenOutcome ProgressStore::openFile(const std::string& file, std:
     sqlite3_busy_timeout(db, kBusyTimeoutMs);
     // Until the file has passed its checks, closing must not write a checkpoint into it.
     sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
-    if (sqlite3_db_readonly(db, "main") == 1) return fail(SQLITE_READONLY, "it is read-only", "no write access");
+    // The file is data, never code: no schema of its own may run functions or change the file
+    // behind the game's back.
+    sqlite3_db_config(db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
+    sqlite3_db_config(db, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
+    if (writable && sqlite3_db_readonly(db, "main") == 1)
+        return fail(SQLITE_READONLY, "it is read-only", "no write access");
 
     std::string error;
+    rc = query(db, "PRAGMA trusted_schema = OFF", nullptr, error);
+    if (rc != SQLITE_OK) return fail(rc, "cannot turn off its trusted schema", error);
     std::vector<std::string> problems;
     rc = query(db, "PRAGMA quick_check", [&](sqlite3_stmt* row) {
         // Problems come as rows, a row may hold several lines; headings start with "***".
@@ -528,15 +633,23 @@ ProgressStore::OpenOutcome ProgressStore::openFile(const std::string& file, std:
 
     int schemaObjects = 0;
     int progressTables = 0;
+    std::string codeObject;
     rc = query(db,
                "SELECT (SELECT count(*) FROM sqlite_schema),"
-               " (SELECT count(*) FROM sqlite_schema WHERE type = 'table' AND name = 'progress')",
+               " (SELECT count(*) FROM sqlite_schema WHERE type = 'table' AND name = 'progress'),"
+               " (SELECT type || ' ' || name FROM sqlite_schema WHERE type IN ('trigger', 'view') LIMIT 1)",
                [&](sqlite3_stmt* row) {
                    schemaObjects = sqlite3_column_int(row, 0);
                    progressTables = sqlite3_column_int(row, 1);
+                   codeObject = columnText(row, 2);
                },
                error);
     if (rc != SQLITE_OK) return fail(rc, "cannot read its tables", error);
+    // The game never makes triggers or views: one in the file was put there to change what the
+    // game's writes do (or what its reads see).
+    if (!codeObject.empty())
+        return fail(SQLITE_NOTADB, "it carries a " + codeObject.substr(0, codeObject.find(' ')) + " the game never makes",
+                    codeObject.substr(codeObject.find(' ') + 1));
     if (progressTables == 0 && schemaObjects > 0)
         return fail(SQLITE_NOTADB, "it is a database of another kind", "it has no progress table");
     if (progressTables == 1) {
@@ -556,6 +669,24 @@ ProgressStore::OpenOutcome ProgressStore::openFile(const std::string& file, std:
                         "expected the columns key (primary key) and value");
     }
 
+    if (!writable) {
+        // Nothing saved yet: an empty table of this connection's own answers the reads.
+        if (progressTables == 0) {
+            std::string temp = kCreateTable;
+            temp.replace(temp.find("TABLE"), 5, "TEMP TABLE");
+            rc = query(db, temp.c_str(), nullptr, error);
+            if (rc != SQLITE_OK) return fail(rc, "cannot start an empty table", error);
+        }
+        sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
+        db_ = db;
+        if (!prepareStatements(error)) {
+            closeLocked();
+            reason = "cannot prepare its statements: " + error;
+            return OpenOutcome::Failed;
+        }
+        return OpenOutcome::Ok;
+    }
+
     std::string journalMode;
     rc = query(db, "PRAGMA journal_mode = WAL",
                [&](sqlite3_stmt* row) { journalMode = columnText(row, 0); }, error);
@@ -571,6 +702,11 @@ ProgressStore::OpenOutcome ProgressStore::openFile(const std::string& file, std:
         rc = query(db, kCreateTable, nullptr, error);
         if (rc != SQLITE_OK) return fail(rc, "cannot create the progress table", error);
     }
+    // Another program in the middle of a write: the game would wait for it at every save.
+    rc = query(db, "BEGIN IMMEDIATE", nullptr, error);
+    if (rc != SQLITE_OK) return fail(rc, "another program is writing to it", error);
+    rc = query(db, "COMMIT", nullptr, error);
+    if (rc != SQLITE_OK) return fail(rc, "cannot write to it", error);
     sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
 
     db_ = db;
@@ -640,7 +776,8 @@ void ProgressStore::closeLocked() {
     }
     if (db_) sqlite3_close_v2(db_);
     db_ = nullptr;
-    persistent_ = false;
+    mode_ = Mode::Closed;
+    unlockFile();
 }
 
 bool ProgressStore::isOpen() const {
@@ -650,7 +787,29 @@ bool ProgressStore::isOpen() const {
 
 bool ProgressStore::isPersistent() const {
     std::lock_guard lock(mutex_);
-    return db_ != nullptr && persistent_;
+    return db_ != nullptr && mode_ == Mode::Writable;
+}
+
+ProgressStore::Mode ProgressStore::mode() const {
+    std::lock_guard lock(mutex_);
+    return db_ ? mode_ : Mode::Closed;
+}
+
+std::string ProgressStore::saveProblem() const {
+    std::lock_guard lock(mutex_);
+    return saveProblem_;
+}
+
+std::string ProgressStore::takeSaveProblemToTell() {
+    std::lock_guard lock(mutex_);
+    if (untold_.empty()) return {};
+    toldSinceSuccess_ = true;
+    return std::exchange(untold_, std::string());
+}
+
+bool ProgressStore::heldByAnotherCopy() const {
+    std::lock_guard lock(mutex_);
+    return heldElsewhere_;
 }
 
 std::string ProgressStore::path() const {
@@ -733,6 +892,22 @@ bool ProgressStore::writeRefused(std::string_view key, const char* what) const {
     return false;
 }
 
+bool ProgressStore::readOnlyRefused(std::string_view key, const char* what) const {
+    Log::error(std::string("Progress store: could not ") + what + " " + quoted(key) + " in " + location() +
+               ": it is open read-only in this run (" + saveProblem_ + ")");
+    return false;
+}
+
+void ProgressStore::noteWrite(bool ok) {
+    if (ok) {
+        if (mode_ == Mode::Writable) saveProblem_.clear();
+        toldSinceSuccess_ = false;
+        return;
+    }
+    saveProblem_ = sqlite3_errmsg(db_);
+    if (!toldSinceSuccess_ && untold_.empty()) untold_ = saveProblem_;
+}
+
 bool ProgressStore::runWrite(sqlite3_stmt* statement, std::string_view key, const char* what) {
     const int rc = sqlite3_step(statement);
     if (rc == SQLITE_DONE) {
@@ -741,6 +916,7 @@ bool ProgressStore::runWrite(sqlite3_stmt* statement, std::string_view key, cons
     }
     Log::error(std::string("Progress store: could not ") + what + " " + quoted(key) + " in " +
                location() + ": " + sqlite3_errmsg(db_));
+    noteWrite(false);
     sqlite3_reset(statement);
     return false;
 }
@@ -768,11 +944,13 @@ void ProgressStore::trace(const char* step, std::string_view key, const std::str
 bool ProgressStore::setInt(std::string_view key, int32_t value) {
     std::lock_guard lock(mutex_);
     if (!db_) return writeRefused(key, "store");
+    if (mode_ == Mode::ReadOnly) return readOnlyRefused(key, "store");
     if (!bindText(upsert_, 1, key, key)) return false;
     sqlite3_bind_int(upsert_, 2, value);
     const std::string shown = trace_ ? std::to_string(value) : std::string();
     trace("storing", key, shown);
     if (!runWrite(upsert_, key, "store")) return false;
+    noteWrite(true);
     trace("stored", key, shown);
     return true;
 }
@@ -780,10 +958,12 @@ bool ProgressStore::setInt(std::string_view key, int32_t value) {
 bool ProgressStore::setText(std::string_view key, std::string_view value) {
     std::lock_guard lock(mutex_);
     if (!db_) return writeRefused(key, "store");
+    if (mode_ == Mode::ReadOnly) return readOnlyRefused(key, "store");
     if (!bindText(upsert_, 1, key, key) || !bindText(upsert_, 2, value, key)) return false;
     const std::string shown = trace_ ? "\"" + traceEscaped(value) + "\"" : std::string();
     trace("storing", key, shown);
     if (!runWrite(upsert_, key, "store")) return false;
+    noteWrite(true);
     trace("stored", key, shown);
     return true;
 }
@@ -791,9 +971,11 @@ bool ProgressStore::setText(std::string_view key, std::string_view value) {
 bool ProgressStore::deleteKey(std::string_view key) {
     std::lock_guard lock(mutex_);
     if (!db_) return writeRefused(key, "delete");
+    if (mode_ == Mode::ReadOnly) return readOnlyRefused(key, "delete");
     if (!bindText(delete_, 1, key, key)) return false;
     trace("deleting", key, {});
     if (!runWrite(delete_, key, "delete")) return false;
+    noteWrite(true);
     trace("deleted", key, {});
     return true;
 }
@@ -804,21 +986,83 @@ bool ProgressStore::deleteAll() {
         Log::error("Progress store: could not delete all keys: the store is not open");
         return false;
     }
+    if (mode_ == Mode::ReadOnly) {
+        Log::error("Progress store: could not delete all keys in " + location() + ": it is open read-only in this run (" +
+                   saveProblem_ + ")");
+        return false;
+    }
     trace("clearing every key", {}, {});
     if (sqlite3_step(deleteAll_) == SQLITE_DONE) {
         sqlite3_reset(deleteAll_);
+        noteWrite(true);
         trace("cleared every key", {}, {});
         return true;
     }
     Log::error("Progress store: could not delete all keys in " + location() + ": " + sqlite3_errmsg(db_));
+    noteWrite(false);
     sqlite3_reset(deleteAll_);
     return false;
 }
 
-std::string ProgressStore::location() const { return persistent_ ? path_ : std::string("memory"); }
+ProgressStore::Batch& ProgressStore::Batch::setInt(std::string_view key, int32_t value) {
+    writes_.push_back({std::string(key), false, value, {}});
+    return *this;
+}
+
+ProgressStore::Batch& ProgressStore::Batch::setText(std::string_view key, std::string_view value) {
+    writes_.push_back({std::string(key), true, 0, std::string(value)});
+    return *this;
+}
+
+bool ProgressStore::write(const Batch& batch) {
+    std::lock_guard lock(mutex_);
+    if (batch.writes_.empty()) return true;
+    const std::string& first = batch.writes_.front().key;
+    if (!db_) return writeRefused(first, "store");
+    if (mode_ == Mode::ReadOnly) return readOnlyRefused(first, "store");
+    std::string shown;
+    if (trace_) {
+        for (const Batch::Write& w : batch.writes_) {
+            if (!shown.empty()) shown += ' ';
+            shown += traceEscaped(w.key) + "=" + (w.isText ? "\"" + traceEscaped(w.text) + "\"" : std::to_string(w.number));
+        }
+    }
+    auto fail = [&] {
+        std::string keys;
+        for (const Batch::Write& w : batch.writes_) keys += (keys.empty() ? "" : ", ") + quoted(std::string_view(w.key));
+        Log::error("Progress store: could not store " + keys + " together in " + location() + ": " + sqlite3_errmsg(db_) +
+                   "; none of them was kept");
+        noteWrite(false);
+        if (!sqlite3_get_autocommit(db_)) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+        return false;
+    };
+    if (sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) return fail();
+    if (trace_) Log::info("storing " + shown);
+    for (const Batch::Write& w : batch.writes_) {
+        bool bound = bindText(upsert_, 1, w.key, w.key);
+        if (bound && w.isText) bound = bindText(upsert_, 2, w.text, w.key);
+        if (bound && !w.isText) sqlite3_bind_int(upsert_, 2, w.number);
+        if (!bound) {
+            sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+            noteWrite(false);
+            return false;
+        }
+        const int rc = sqlite3_step(upsert_);
+        sqlite3_reset(upsert_);
+        if (rc != SQLITE_DONE) return fail();
+    }
+    if (sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) return fail();
+    noteWrite(true);
+    if (trace_) Log::info("stored " + shown);
+    return true;
+}
+
+std::string ProgressStore::location() const { return mode_ == Mode::Memory ? std::string("memory") : path_; }
 
 void ProgressStore::setWriteFailureForTesting(bool fail) {
     vfs_->failWrites.store(fail, std::memory_order_relaxed);
 }
+
+void ProgressStore::setDiskRoomForTesting(int64_t bytes) { vfs_->room.store(bytes < 0 ? -1 : bytes); }
 
 } // namespace ll

@@ -119,8 +119,10 @@ public:
     // Why progress cannot be saved, "" while it can: set when the store opened read-only or in
     // memory, and by a write that failed; cleared by a write that succeeds.
     std::string saveProblem() const;
-    // The save problem once, for telling the player: its text the first time it is asked for,
-    // "" after that, until a write succeeds again or the store is opened again.
+    // What to tell the player about saving, once: the problem of the open (read-only, memory) or
+    // of a write that failed, even if a later write went through (what that write held is lost);
+    // "" when there is nothing new. Once told, further failures are not told again until a write
+    // has succeeded in between.
     std::string takeSaveProblemToTell();
     // True when the last open found another running copy of the game using the file, and so
     // opened nothing.
@@ -185,7 +187,8 @@ private:
     bool heldElsewhere_ = false;
     int lockFd_ = -1;
     std::string saveProblem_;
-    bool problemTold_ = false;
+    std::string untold_;          // the next thing takeSaveProblemToTell hands out
+    bool toldSinceSuccess_ = false;
     bool trace_ = false;
     std::string path_;
     std::string movedAside_;

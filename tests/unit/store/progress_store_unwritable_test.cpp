@@ -135,7 +135,7 @@ TEST_F(StoreTest, FullDiskAtStartOpensReadOnly) {
     EXPECT_TRUE(store.saveProblem().empty());
 }
 
-TEST_F(StoreTest, WritesFailingDuringARunAreToldOnceAndClearedBySuccess) {
+TEST_F(StoreTest, WritesFailingDuringARunAreToldOnce) {
     ProgressStore store;
     ASSERT_TRUE(store.open(dbPath()));
     EXPECT_TRUE(store.takeSaveProblemToTell().empty());
@@ -144,12 +144,20 @@ TEST_F(StoreTest, WritesFailingDuringARunAreToldOnceAndClearedBySuccess) {
     EXPECT_FALSE(store.setInt("levelTwo", 1));
     EXPECT_NE(store.takeSaveProblemToTell().find("full"), std::string::npos);
     EXPECT_TRUE(store.takeSaveProblemToTell().empty());
+    EXPECT_FALSE(store.setInt("levelTwo", 1));
+    EXPECT_TRUE(store.takeSaveProblemToTell().empty()) << "the same trouble is told once";
     store.setWriteFailureForTesting(false);
     ASSERT_TRUE(store.setInt("playerCash", 2));
     EXPECT_TRUE(store.saveProblem().empty());
+    EXPECT_TRUE(store.takeSaveProblemToTell().empty());
+    // A write lost and then one that goes through before any menu could say so: still told, as
+    // what the first held is gone.
     store.setWriteFailureForTesting(true);
-    EXPECT_FALSE(store.setInt("playerCash", 3));
-    EXPECT_FALSE(store.takeSaveProblemToTell().empty()) << "a new problem after a good write is told again";
+    EXPECT_FALSE(store.setInt("levelThere", 1));
+    store.setWriteFailureForTesting(false);
+    ASSERT_TRUE(store.setInt("SoundControll", 1));
+    EXPECT_TRUE(store.saveProblem().empty());
+    EXPECT_NE(store.takeSaveProblemToTell().find("full"), std::string::npos);
 }
 
 TEST_F(StoreTest, BatchIsStoredWholeAndTracedAsOneWrite) {
