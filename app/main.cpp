@@ -191,6 +191,9 @@ int main(int argc, char** argv) {
             return false;
         };
     if (!ll::Engine::start(engine, error)) {
+        // A player who opened the game a second time sees why nothing opens, not just a console line.
+        if (!options.headless && ll::ProgressStore::instance().heldByAnotherCopy())
+            SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Lifeline is already running", error.c_str(), nullptr);
         ll::Engine::shutdown();
         return fail(error);
     }
