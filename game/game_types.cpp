@@ -2,7 +2,6 @@
 
 #include "game/ads/AdmobScript.h"
 #include "game/controls/CameraController.h"
-#include "game/controls/CameraDragMove.h"
 #include "game/controls/ControlChangeAnim.h"
 #include "game/controls/ControlPanel.h"
 #include "game/controls/FollowTargetCamera.h"
@@ -79,7 +78,6 @@ void registerGameTypes() {
     r.add<HeliControlsMobile>();
     r.add<ControlPanel>();
     r.add<CameraController>();
-    r.add<CameraDragMove>();
     r.add<FollowTargetCamera>();
     r.add<Autopilot>();
 }

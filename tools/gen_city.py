@@ -923,11 +923,11 @@ LEVELS = [
     {"site": (250, 0, 88), "kind": "bridge_crash", "look": (258, 0, 92)},
     {"site": (-175, 0.4, 315), "kind": "island", "look": (-170, 0.4, 318), "air": True},
     {"site": (-50, 0, -178), "kind": "scaffold", "look": (-45, 2, -168),
-     "checkpoints": [(0, 0, -60), (-90, 0, -95), (-70, 0, -178)]},
+     "checkpoints": [(-30, 0, 0), (-45, 0, -90), (-90, 0, -150)]},
     {"site": (45, 0, 92), "kind": "fountain", "look": (45, 0.5, 128)},
     {"site": (384, 20, 364), "kind": "bus", "look": (388, 20, 378)},
     {"site": (428, 0, -92), "kind": "factory", "look": (470, 4, -70),
-     "checkpoints": [(90, 0, -45), (180, 0, -60), (300, 0, -92)]},
+     "checkpoints": [(90, 0, -45), (135, 0, -90), (370, 0, -90)]},
     {"site": (88, 0, 132), "kind": "cyclist", "look": (84, 0, 136)},
 ]
 # The drop-off: the hospital's emergency bay over both lanes of the street in front of it, or the
@@ -1065,7 +1065,7 @@ def level_props(level, net, shots):
     if cps:
         gates = []
         for i, p in enumerate(cps):
-            gates.append(obj("Gate%d" % (i + 1), [box_collider((12, 6, 12), (0, 3, 0), trigger=True), {"type": "Checkpoint"},
+            gates.append(obj("Gate%d" % (i + 1), [box_collider(gate_size(net, p), (0, 3, 0), trigger=True), {"type": "Checkpoint"},
                                                   {"type": "MinimapMarker", "kind": "goal", "color": [0.2, 0.75, 1.0, 1],
                                                    "size": [7, 7], "order": 4}],
                              [obj("Ring", [mesh("marker", (0.25, 0.7, 1.0, 1), emission=0.9, shadows=False)],
@@ -1297,10 +1297,52 @@ def minimap_ui():
                            {"type": "Minimap", "network": "/Roads", "range": 110.0}])
 
 
-def traffic_spawner():
+def traffic_spawner(net):
     return obj("TrafficSpawner", [{"type": "TrafficSpawner", "network": "/Roads", "carCount": 24, "pedestrianCount": 36,
                                    "spawnRadius": 150.0, "despawnRadius": 190.0, "minSpawnDistance": 55.0,
-                                   "cruiseSpeed": 11.0, "seed": 7}], pos=SPAWNS[0][0])
+                                   "cruiseSpeed": 11.0, "seed": 7, "closedRoads": [v for s in gate_streets(net) for v in s]}],
+               pos=SPAWNS[0][0])
+
+
+# The marked gates of the checkpoint levels: any body passing one counts, so each stands on a
+# street closed to the traffic (its cars never turn into it), across the carriageway between the
+# kerbs, clear of the junctions' turning curves and of the zebra crossings: nothing but the
+# player's vehicle passes through.
+GATE_LENGTH = 12.0
+GATE_HEIGHT = 6.0
+
+
+def gate_size(net, p):
+    """The gate's volume at `p`: along its street, kerb to kerb across it."""
+    (ux, uz), _ = street_frame(net, p)
+    across = 2 * HALF_ROAD
+    return (GATE_LENGTH, GATE_HEIGHT, across) if abs(ux) > abs(uz) else (across, GATE_HEIGHT, GATE_LENGTH)
+
+
+def gate_streets(net):
+    """The streets (node pairs) under the gates of every level, checked to hold a gate whole."""
+    streets = []
+    for level, L in enumerate(LEVELS):
+        for p in L.get("checkpoints", []):
+            d, a, b, t = nearest_road(net, p)
+            pa, pb = net.nodes[a], net.nodes[b]
+            length = math.hypot(pb[0] - pa[0], pb[2] - pa[2])
+            where = "level %d's gate at %s" % (level, p)
+            assert d < 0.01, where + " is off its street's centre line"
+            for end, s in ((a, t * length), (b, (1 - t) * length)):
+                if net.degree(end) >= 3:
+                    assert s - GATE_LENGTH / 2 > JUNCTION_RADIUS, where + " reaches into a junction"
+            for ca, cb in net.crossings:
+                mid = [(net.walk_nodes[ca][i] + net.walk_nodes[cb][i]) / 2 for i in (0, 2)]
+                assert math.hypot(mid[0] - p[0], mid[1] - p[2]) > GATE_LENGTH, where + " stands on a zebra crossing"
+            if (a, b) not in streets and (b, a) not in streets:
+                streets.append((a, b))
+    # Every junction keeps two open streets at least, so no car has to turn round in one.
+    for i in range(len(net.nodes)):
+        if net.degree(i) >= 3:
+            closed = sum(1 for a, b in streets if i in (a, b))
+            assert net.degree(i) - closed >= 2, "the gates close all but one street of junction %s" % (net.nodes[i],)
+    return streets
 
 
 # ----------------------------------------------------------------------------------------------
@@ -1603,7 +1645,7 @@ def add_city(scene, shots=None):
     world.append(obj("RenderSettings", [{"type": "RenderSettings", "fog": True, "fogStart": 180.0, "fogEnd": 420.0}]))
     world += [obj("Ground", [], ground_objects()), obj("Streets", [], street_objects(net)),
               obj("Hill", [], hill_objects(net)), obj("Buildings", [], city_blocks()), signal_objects(),
-              traffic_spawner()] + vehicle_roots()
+              traffic_spawner(net)] + vehicle_roots()
     scene["objects"] = objects[:1] + world + objects[1:]
     frame_shots(scene["objects"], shots)
     return scene

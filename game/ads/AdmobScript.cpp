@@ -1,7 +1,7 @@
 #include "game/ads/AdmobScript.h"
 
 #include <algorithm>
-#include <cctype>
+#include <string_view>
 #include <limits>
 
 #include "game/progress/ProgressKeys.h"
@@ -29,16 +29,21 @@ std::function<void(Args...)> handler(AdmobScript* facade, void (AdmobScript::*me
     };
 }
 
-bool allDigits(const std::string& s, size_t from, size_t count) {
+// The two values of the build keep the forms their networks take.
+constexpr bool digitsIn(std::string_view s, size_t from, size_t count) {
     if (from + count > s.size()) return false;
-    return std::all_of(s.begin() + static_cast<long>(from), s.begin() + static_cast<long>(from + count),
-                       [](unsigned char c) { return std::isdigit(c) != 0; });
+    for (size_t i = from; i < from + count; ++i)
+        if (s[i] < '0' || s[i] > '9') return false;
+    return true;
 }
-
-bool isGameId(const std::string& s) { return s.size() == 7 && allDigits(s, 0, 7); }
-bool isSecondPlacementId(const std::string& s) {
-    return s.size() == 31 && allDigits(s, 0, 15) && s[15] == '_' && allDigits(s, 16, 15);
-}
+static_assert(std::string_view(AdmobScript::kVideoNetworkGameId).size() == 7 &&
+                  digitsIn(AdmobScript::kVideoNetworkGameId, 0, 7),
+              "the video network's game identifier is 7 decimal digits");
+static_assert(std::string_view(AdmobScript::kSecondNetworkPlacementId).size() == 31 &&
+                  digitsIn(AdmobScript::kSecondNetworkPlacementId, 0, 15) &&
+                  AdmobScript::kSecondNetworkPlacementId[15] == '_' &&
+                  digitsIn(AdmobScript::kSecondNetworkPlacementId, 16, 15),
+              "the second network's placement identifier is two 15-digit numbers joined by an underscore");
 
 } // namespace
 
@@ -65,17 +70,15 @@ public:
 
 void AdmobScript::reflect(TypeBuilder<AdmobScript>& t) {
     t.global("instance", &instance)
-        .state("admobAndroidBigBannerID", &AdmobScript::admobAndroidBigBannerID)
-        .state("admobAndroidAapID", &AdmobScript::admobAndroidAapID)
-        .state("admobAndroidBannerID", &AdmobScript::admobAndroidBannerID)
-        .state("admobAndroidIntertestialID", &AdmobScript::admobAndroidIntertestialID)
-        .state("admobAndroidRewadedAdId", &AdmobScript::admobAndroidRewadedAdId)
-        .state("admobIOSAapID", &AdmobScript::admobIOSAapID)
-        .state("admobIOSBannerID", &AdmobScript::admobIOSBannerID)
-        .state("admobIOSIntertestialID", &AdmobScript::admobIOSIntertestialID)
-        .state("admobIOSRewadedAdId", &AdmobScript::admobIOSRewadedAdId)
-        .state("videoNetworkGameId", &AdmobScript::videoNetworkGameId)
-        .state("secondNetworkPlacementId", &AdmobScript::secondNetworkPlacementId)
+        .field("admobAndroidBigBannerID", &AdmobScript::admobAndroidBigBannerID)
+        .field("admobAndroidAapID", &AdmobScript::admobAndroidAapID)
+        .field("admobAndroidBannerID", &AdmobScript::admobAndroidBannerID)
+        .field("admobAndroidIntertestialID", &AdmobScript::admobAndroidIntertestialID)
+        .field("admobAndroidRewadedAdId", &AdmobScript::admobAndroidRewadedAdId)
+        .field("admobIOSAapID", &AdmobScript::admobIOSAapID)
+        .field("admobIOSBannerID", &AdmobScript::admobIOSBannerID)
+        .field("admobIOSIntertestialID", &AdmobScript::admobIOSIntertestialID)
+        .field("admobIOSRewadedAdId", &AdmobScript::admobIOSRewadedAdId)
         .state("isLoaded", &AdmobScript::isLoaded)
         .state("didClose", &AdmobScript::didClose)
         .property<std::string>("bannerView", [](const AdmobScript& a) { return a.bannerViewText(); })
@@ -95,6 +98,7 @@ void AdmobScript::reflect(TypeBuilder<AdmobScript>& t) {
         .method("Hidebanner", &AdmobScript::Hidebanner)
         .method("ShowIntertitialAdmob", &AdmobScript::ShowIntertitialAdmob)
         .method("ShowInterstitialVideoNet", &AdmobScript::ShowInterstitialVideoNet)
+        .method("IsRewardedAdAvailable", &AdmobScript::IsRewardedAdAvailable)
         .method("ShowRewadedAd", &AdmobScript::ShowRewadedAd)
         .method("ShowRewardedAdVideoNet", &AdmobScript::ShowRewardedAdVideoNet)
         .method("LoadInterstitialSecondNet", &AdmobScript::LoadInterstitialSecondNet)
@@ -158,7 +162,7 @@ void AdmobScript::awake() {
     if (!registered) {
         object().dontDestroyOnLoad();
         instance = this;
-        loadIdentifiers();
+        fillIdentifiersFromFile();
     } else if (registered != this) {
         // A scene with a facade loaded again: the first one stays, this copy goes.
         duplicate_ = true;
@@ -170,7 +174,7 @@ void AdmobScript::start() {
     if (duplicate_ || standIn_ || initialized_) return;
     initialized_ = true;
     InsideStep inside;
-    AdNetworks::video().initialize(videoNetworkGameId);
+    AdNetworks::video().initialize(kVideoNetworkGameId);
     AdNetworks::third().cacheInterstitial(ads::ThirdInterstitialNetwork::kHomeScreenLocation);
     AdmobINIT();
     RequestInterstitial();
@@ -190,55 +194,43 @@ void AdmobScript::onDestroy() {
     Log::info("InterstitialAdTest was destroyed!");
 }
 
-void AdmobScript::loadIdentifiers() {
-    enum class Format { Text, GameId, SecondPlacement };
+void AdmobScript::fillIdentifiersFromFile() {
     struct Entry {
         const char* key;
         std::string AdmobScript::*field;
-        Format format;
     };
     static const Entry kEntries[] = {
-        {"admobAndroidBigBannerID", &AdmobScript::admobAndroidBigBannerID, Format::Text},
-        {"admobAndroidAapID", &AdmobScript::admobAndroidAapID, Format::Text},
-        {"admobAndroidBannerID", &AdmobScript::admobAndroidBannerID, Format::Text},
-        {"admobAndroidIntertestialID", &AdmobScript::admobAndroidIntertestialID, Format::Text},
-        {"admobAndroidRewadedAdId", &AdmobScript::admobAndroidRewadedAdId, Format::Text},
-        {"admobIOSAapID", &AdmobScript::admobIOSAapID, Format::Text},
-        {"admobIOSBannerID", &AdmobScript::admobIOSBannerID, Format::Text},
-        {"admobIOSIntertestialID", &AdmobScript::admobIOSIntertestialID, Format::Text},
-        {"admobIOSRewadedAdId", &AdmobScript::admobIOSRewadedAdId, Format::Text},
-        {"videoNetworkGameId", &AdmobScript::videoNetworkGameId, Format::GameId},
-        {"secondNetworkPlacementId", &AdmobScript::secondNetworkPlacementId, Format::SecondPlacement},
+        {"admobAndroidBigBannerID", &AdmobScript::admobAndroidBigBannerID},
+        {"admobAndroidAapID", &AdmobScript::admobAndroidAapID},
+        {"admobAndroidBannerID", &AdmobScript::admobAndroidBannerID},
+        {"admobAndroidIntertestialID", &AdmobScript::admobAndroidIntertestialID},
+        {"admobAndroidRewadedAdId", &AdmobScript::admobAndroidRewadedAdId},
+        {"admobIOSAapID", &AdmobScript::admobIOSAapID},
+        {"admobIOSBannerID", &AdmobScript::admobIOSBannerID},
+        {"admobIOSIntertestialID", &AdmobScript::admobIOSIntertestialID},
+        {"admobIOSRewadedAdId", &AdmobScript::admobIOSRewadedAdId},
     };
-
+    // The file is checked whether or not the scene needs it: a broken fallback is reported at once.
     const ads::AdSettingsDocument file = ads::readAdSettings();
-    for (const Entry& e : kEntries) this->*e.field = "";
-    if (!file.readable) return;   // the file's own problem is reported by the reader
-
-    auto bad = [&](const char* key, const std::string& what) {
-        Log::error(file.path + ": \"" + key + "\" " + what + "; the ads that need it stay empty");
-    };
     for (const Entry& e : kEntries) {
-        if (!file.doc.contains(e.key)) {
-            bad(e.key, "is missing");
+        std::string fromFile;
+        if (file.readable && file.doc.contains(e.key)) {
+            const auto& v = file.doc[e.key];
+            if (v.is_string() && !v.get<std::string>().empty())
+                fromFile = v.get<std::string>();
+            else
+                Log::error(file.path + ": \"" + e.key + "\" must be a non-empty text; it is ignored");
+        }
+        std::string& field = this->*e.field;
+        if (!field.empty()) continue;   // the scene's own identifier
+        if (fromFile.empty()) {
+            Log::error("AdmobScript on " + object().path() + ": " + e.key + " is set neither in the scene nor in " +
+                       file.path + "; the ads that need it stay empty");
             continue;
         }
-        const auto& v = file.doc[e.key];
-        if (!v.is_string() || v.get<std::string>().empty()) {
-            bad(e.key, "must be a non-empty text");
-            continue;
-        }
-        const std::string text = v.get<std::string>();
-        if (e.format == Format::GameId && !isGameId(text)) {
-            bad(e.key, "must be 7 decimal digits, got \"" + text + "\"");
-            continue;
-        }
-        if (e.format == Format::SecondPlacement && !isSecondPlacementId(text)) {
-            bad(e.key, "must be two 15-digit numbers joined by an underscore, got \"" + text + "\"");
-            continue;
-        }
-        this->*e.field = text;
+        field = fromFile;
     }
+    if (!file.readable) return;   // the file's own problem is reported by the reader
     for (auto it = file.doc.begin(); it != file.doc.end(); ++it) {
         const std::string& key = it.key();
         if (key == "comment" || key == "sandbox") continue;
@@ -447,7 +439,7 @@ void AdmobScript::grantReward() {
 void AdmobScript::LoadInterstitialSecondNet() {
     serve("LoadInterstitialSecondNet", [](AdmobScript& f) {
         // An earlier one is not released here.
-        std::shared_ptr<ads::SecondInterstitial> ad = AdNetworks::second().createInterstitial(f.secondNetworkPlacementId);
+        std::shared_ptr<ads::SecondInterstitial> ad = AdNetworks::second().createInterstitial(kSecondNetworkPlacementId);
         f.interstitialAdSecondNet = ad;
         ad->registerWith(f.object());
 

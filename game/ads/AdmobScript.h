@@ -14,11 +14,13 @@
 // scenarios) are journalled for the scenarios' `expect adcalls`; the steps the facade runs
 // inside itself (its first-frame set-up, a placement's refresh, the networks' handlers) are not.
 //
-// Identifiers: the ad unit and application identifiers, the video network's game identifier and
-// the second network's placement identifier come from content/ads.json (keys named like the
-// fields below, plus "videoNetworkGameId" and "secondNetworkPlacementId"). A missing or malformed
-// entry is reported when the facade is created, naming the file and the key; that identifier
-// stays empty and the network concerned simply has nothing to show.
+// Identifiers: the ad unit and application identifiers are designer fields, set on the facade in
+// the scene. One the scene leaves empty is taken from content/ads.json (a key named like the
+// field), the fallback for test scenes and for a designer trying out new units; one that neither
+// gives, or a malformed entry of the file, is reported when the facade is created, naming the
+// object, the file and the key. That identifier stays empty and the network concerned simply has
+// nothing to show. The video network's game identifier and the second network's placement
+// identifier are values of the build (kVideoNetworkGameId, kSecondNetworkPlacementId).
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -37,7 +39,7 @@ public:
     // The registered facade, or the stand-in while there is none (never null).
     static AdmobScript* Instance();
 
-    // --- identifiers (from content/ads.json) ---------------------------------------------------------
+    // --- identifiers (designer fields; content/ads.json fills those the scene leaves empty) --------------
     std::string admobAndroidBigBannerID;
     std::string admobAndroidAapID;
     std::string admobAndroidBannerID;
@@ -48,10 +50,12 @@ public:
     std::string admobIOSBannerID;
     std::string admobIOSIntertestialID;
     std::string admobIOSRewadedAdId;
+
+    // --- values of the build ------------------------------------------------------------------------------
     // The video network's game identifier (7 digits) and the second network's placement
     // identifier (15 digits, an underscore, 15 digits).
-    std::string videoNetworkGameId;
-    std::string secondNetworkPlacementId;
+    static constexpr const char* kVideoNetworkGameId = "1000001";
+    static constexpr const char* kSecondNetworkPlacementId = "100000000000001_100000000000002";
 
     // --- ad objects (set by code) -----------------------------------------------------------------------
     std::shared_ptr<ads::BannerView> bannerView;                    // the banner last requested
@@ -155,7 +159,8 @@ private:
     template <class Step>
     void serve(const char* operation, Step&& step);
 
-    void loadIdentifiers();
+    // Fills the identifiers the scene left empty from content/ads.json.
+    void fillIdentifiersFromFile();
     void requestBanner(const std::string& adUnitId, ads::BannerSize size, ads::AdAnchor anchor);
     void RequestInterstitial();
     void RequestRewardedVideo();

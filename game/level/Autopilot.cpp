@@ -36,6 +36,9 @@
 namespace ll {
 namespace {
 
+// Seconds of asking for speed without moving before the autopilot backs off and plans again.
+constexpr float kStuckSeconds = 3.0f;
+
 constexpr float kPathStep = 2.0f;
 
 Vec3 flat(const Vec3& v) { return Vec3(v.x, 0.0f, v.z); }
@@ -424,7 +427,9 @@ void Autopilot::drive(SceneObject vehicle, float dt) {
         blockedFor_ += dt;
         if (blockedFor_ > 6.0f) {
             blockedFor_ = 0.0f;
-            creepFor_ = 2.5f;
+            // Longer than the stuck rule below waits: a car that will not give way either (one
+            // that stopped in the junction with us in its way) is backed away from.
+            creepFor_ = kStuckSeconds + 1.0f;
         }
     } else {
         blockedFor_ = 0.0f;
@@ -445,7 +450,7 @@ void Autopilot::drive(SceneObject vehicle, float dt) {
     const bool controlsOn = DrivingControls::current() != nullptr;
     if (controlsOn && want > 2.0f && std::fabs(speed) < 0.4f) stuckFor_ += dt;
     else stuckFor_ = 0.0f;
-    if (stuckFor_ > 3.0f) {
+    if (stuckFor_ > kStuckSeconds) {
         stuckFor_ = 0.0f;
         reverseFor_ = 2.0f;
         return;

@@ -28,6 +28,8 @@ void DestinationManager::onTriggerEnter(const Contact& other) {
     const SceneObject arriving = other.collider;
     if (!arriving.compareTag(Tag)) return;
     Log::info("inside the triggerEnter" + arriving.name());
+    if (arrived_) return;   // back in after the arrival: the camera, the stop and the completion ran once
+    arrived_ = true;
     showFireWorks();
     playerRigidbody = arriving.getComponent<RigidBody>();
     invoke("stopTheTruck", kStopDelay);

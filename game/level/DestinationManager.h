@@ -5,7 +5,8 @@
 // seconds, so a slowed world slows the arrival too). A solid hit on the destination completes the
 // level at once, with no camera change and no stop.
 //
-// Nothing remembers an arrival: every qualifying entry or hit runs its effect again.
+// The destination remembers the arrival: a later entry of the vehicle (out of the bay and back in)
+// only logs, and the flow controller completes a level once, whichever way the vehicle arrives.
 #include <string>
 
 #include "platform/core/reflection.h"
@@ -46,6 +47,8 @@ public:
 
 private:
     void completeLevel();
+
+    bool arrived_ = false;   // the vehicle has entered the volume in this scene
 };
 
 } // namespace ll

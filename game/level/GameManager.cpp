@@ -64,6 +64,7 @@ void GameManager::reflect(TypeBuilder<GameManager>& t) {
         .field("High", &GameManager::High)
         .state("isPlayerReached", &GameManager::isPlayerReached)
         .state("starsRecieved", &GameManager::starsRecieved)
+        .state("isLeaving", &GameManager::isLeaving)
         .method("objectiveSetter", &GameManager::objectiveSetter)
         .method("showObjectives", &GameManager::showObjectives)
         .method("readForGame", &GameManager::readForGame)
@@ -129,6 +130,7 @@ void GameManager::awake() {
     show(objectiveMenu, "objectiveMenu", false);
     show(timesUp, "timesUp", false);
     isPlayerReached = false;
+    isLeaving = false;
     objectiveSetter(PlayerPositionManager::currentLevel);
 }
 
@@ -198,6 +200,7 @@ void GameManager::resumeGame() {
 // --- end of the run --------------------------------------------------------------------------------
 
 void GameManager::timesUpNow() {
+    if (!timeCanRunOut()) return;
     facade().Hidebanner();
     facade().AdmobBannerBigBanner();
     facade().showFailAdd();
@@ -234,6 +237,8 @@ void GameManager::unlockLevels(int number) {
 // --- completion ------------------------------------------------------------------------------------
 
 void GameManager::levelComplete() {
+    // One completion, one payment per run: driving out of the bay and in again changes nothing.
+    if (isPlayerReached) return;
     facade().Hidebanner();
     facade().AdmobBannerBigBanner();
     facade().showSuccessAdd();
@@ -297,6 +302,7 @@ void GameManager::savingStartToPrefs(int number) {
 // --- leaving ---------------------------------------------------------------------------------------
 
 void GameManager::restartGame() {
+    isLeaving = true;
     Scene = 1;
     facade().showMidScene1Add();
     facade().Hidebanner();
@@ -304,6 +310,7 @@ void GameManager::restartGame() {
 }
 
 void GameManager::nextLevel() {
+    isLeaving = true;
     Scene = 2;
     Time::setTimeScale(1.0f);
     facade().showMidScene2Add();
@@ -317,6 +324,7 @@ void GameManager::nextLevel() {
 }
 
 void GameManager::backToMain() {
+    isLeaving = true;
     Time::setTimeScale(1.0f);
     Scene = 0;
     facade().showMainMenuAdd();

@@ -9,6 +9,8 @@
 // which pays the cash, rates and stores the stars and unlocks the next level). The player leaves
 // by `restartGame` (return code 1, menu loads at once), `nextLevel` (code 2) or `backToMain`
 // (code 0); the last two show the loading overlay and load the menu 2.9 seconds later.
+// A completed level stays completed: it is paid and rated once, and running out of time behind the
+// complete panel, or while the menu loads, raises no time's up.
 //
 // TimeScale by moment: creation 1, objective 0, play 1, pause / time's up / failed 0.1, opponent
 // won 0.3, complete unchanged, next level and back to main 1, restart unchanged.
@@ -89,6 +91,12 @@ public:
     bool isPlayerReached = false;
     // Rating of the last completion in this scene, 1 to 3; 0 until then.
     int32_t starsRecieved = 0;
+    // The player has chosen to leave the level (restart, next level, main menu).
+    bool isLeaving = false;
+
+    // Whether running out of time still ends the run: not once the level is complete (a completed
+    // level stays completed) nor once the player has chosen to leave it.
+    bool timeCanRunOut() const { return !isPlayerReached && !isLeaving; }
 
     static void reflect(TypeBuilder<GameManager>& t);
 
@@ -106,7 +114,7 @@ public:
     void pauseGame();
     void resumeGame();
     void restartGame();
-    // The timer ran out.
+    // The timer ran out: the time's up panel, unless the run has already ended (timeCanRunOut).
     void timesUpNow();
     // A hazard was met (runs in full on every contact).
     void levelFailed();
@@ -117,6 +125,7 @@ public:
     void unlockLevels(int number);
 
     // The destination was reached: ads, panel, cash, stars, stored rating, next level unlocked.
+    // Once per run of the level: a later arrival pays and rates nothing.
     void levelComplete();
     // Pays the reward of level `number` and shows the new total.
     void cashEarned(int number);

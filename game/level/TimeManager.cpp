@@ -49,7 +49,14 @@ void TimeManager::update() {
         label->setText(display_);
     }
     if (maxTime <= 0.0f) {
-        if (GameManager* game = mGameManager.get())
+        GameManager* game = mGameManager.get();
+        if (game && !game->timeCanRunOut()) {
+            // The run ended otherwise (completed, or the player is leaving): the clock stops at
+            // 00:00:00 and nothing is raised.
+            isTimerPaused = true;
+            return;
+        }
+        if (game)
             game->timesUpNow();
         else
             Log::error("TimeManager on " + object().path() + ": mGameManager is not set");

@@ -6,7 +6,8 @@
 // display shows it as hours:minutes:seconds; the frame on which it first reaches zero raises time's
 // up on the flow controller once, shows "Time's UP" and pauses the countdown. The countdown keeps
 // running behind the complete and failed panels; the flow controller pauses it for the objective
-// and the pause panel. A countdown frame allocates nothing.
+// and the pause panel. A level already completed, or one the player is leaving, only stops at
+// 00:00:00: its time cannot run out any more. A countdown frame allocates nothing.
 #include <cstddef>
 #include <cstdint>
 #include <string>

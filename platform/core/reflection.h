@@ -380,6 +380,12 @@ public:
         add(MethodInfo{name, ArgKind::None, [fn](Component* c, const Value&) { (static_cast<T*>(c)->*fn)(); }});
         return *this;
     }
+    // An operation with an answer: a button, an animation event or a delayed call runs it for what
+    // it does and drops the answer.
+    TypeBuilder& method(const char* name, bool (T::*fn)()) {
+        add(MethodInfo{name, ArgKind::None, [fn](Component* c, const Value&) { (void)(static_cast<T*>(c)->*fn)(); }});
+        return *this;
+    }
     TypeBuilder& method(const char* name, void (T::*fn)(int)) {
         add(MethodInfo{name, ArgKind::Int, [fn](Component* c, const Value& v) {
             int64_t i = 0;

@@ -70,6 +70,7 @@ void TrafficSpawner::reflect(TypeBuilder<TrafficSpawner>& t) {
         .field("carGap", &TrafficSpawner::carGap)
         .field("carModels", &TrafficSpawner::carModels)
         .field("seed", &TrafficSpawner::seed)
+        .field("closedRoads", &TrafficSpawner::closedRoads)
         .property<int>("activeCars", [](const TrafficSpawner& s) {
             int n = 0;
             for (const Car& c : s.cars_) n += c.placed;
@@ -217,6 +218,7 @@ void TrafficSpawner::spawnCar(Car& c, bool initial) {
     std::vector<int> candidates;
     for (int i = 0; i < static_cast<int>(lanes.size()); ++i) {
         const auto& l = lanes[i];
+        if (laneClosed(i)) continue;
         if (segmentDistance(centre, l.start, l.end) <= spawnRadius &&
             std::max(flatDistance(centre, l.start), flatDistance(centre, l.end)) >= inner)
             candidates.push_back(i);
@@ -295,11 +297,43 @@ int TrafficSpawner::chooseNext(int lane) {
     std::vector<float> weights;
     for (int out : node.outLanes) {
         if (out == lanes[lane].reverse && node.outLanes.size() > 1) continue;
+        if (laneClosed(out)) continue;
         options.push_back(out);
         weights.push_back(glm::dot(lanes[out].dir, lanes[lane].dir) > 0.7f ? 2.0f : 1.0f);
     }
+    // Every way on is closed: back the way it came, as at a dead end.
+    const int back = lanes[lane].reverse;
+    if (options.empty() && back >= 0 && !laneClosed(back)) {
+        options.push_back(back);
+        weights.push_back(1.0f);
+    }
     if (options.empty()) return -1;
     return options[rng_.weighted(weights)];
+}
+
+bool TrafficSpawner::laneClosed(int lane) {
+    const auto& lanes = net_->lanes();
+    if (!closedReady_ || closedLanes_.size() != lanes.size()) {
+        closedLanes_.assign(lanes.size(), 0);
+        const int nodes = static_cast<int>(net_->nodes.size());
+        for (size_t i = 0; i + 1 < closedRoads.size(); i += 2) {
+            const int a = closedRoads[i], b = closedRoads[i + 1];
+            bool found = false;
+            for (size_t k = 0; k < lanes.size(); ++k)
+                if ((lanes[k].from == a && lanes[k].to == b) || (lanes[k].from == b && lanes[k].to == a)) {
+                    closedLanes_[k] = 1;
+                    found = true;
+                }
+            if (!found && !closedReady_)
+                Log::error("TrafficSpawner on " + object().path() + ": closedRoads entry " + std::to_string(i / 2) +
+                           " (" + std::to_string(a) + ", " + std::to_string(b) + ") is no road of the network" +
+                           (a < 0 || b < 0 || a >= nodes || b >= nodes ? " (no such node)" : "") + "; left out");
+        }
+        if (closedRoads.size() % 2 != 0 && !closedReady_)
+            Log::error("TrafficSpawner on " + object().path() + ": closedRoads holds an odd number of nodes; the last is left out");
+        closedReady_ = true;
+    }
+    return lane >= 0 && static_cast<size_t>(lane) < closedLanes_.size() && closedLanes_[static_cast<size_t>(lane)] != 0;
 }
 
 void TrafficSpawner::placeCar(Car& c, bool teleport) {

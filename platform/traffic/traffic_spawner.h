@@ -18,6 +18,11 @@
 // at the crossings once no vehicle is near, and stand still while something is right in front of
 // them.
 //
+// Closed streets (`closedRoads`, pairs of the network's nodes like its `roads`): no car is put on
+// them or turns into them; a car whose only ways on are closed turns round. The people still walk
+// their pavements, and a player or the autopilot still drives them (the levels' marked gates stand
+// on closed streets, where nothing but the player passes).
+//
 // Switching the spawner off (component disabled or object inactive) stops the traffic where it
 // is and hides everything it spawned; switching it on again shows it and lets it go on. The
 // spawned objects are roots of the scene of their own ("Traffic"), never children of the
@@ -58,6 +63,8 @@ public:
     float carGap = 3.0f;             // bumper to bumper when stopped
     std::vector<std::string> carModels = {"car_red", "car_blue", "car_yellow", "car_green", "car_white", "car_black", "van"};
     int seed = 1;
+    // Streets the cars keep out of: pairs of node indices of the network (flattened, a0, b0, ...).
+    std::vector<int> closedRoads;
 
     static void reflect(TypeBuilder<TrafficSpawner>& t);
 
@@ -133,6 +140,8 @@ private:
     void placeCar(Car& c, bool teleport);
     void placeWalker(Walker& w, bool teleport);
     int chooseNext(int lane);
+    // Whether `lane` runs along one of `closedRoads` (an entry naming no road is reported once).
+    bool laneClosed(int lane);
     void setNext(Car& c, int next);
     // The way ahead of the car's centre, a point every metre and a half.
     void futurePath(const Car& c, float length, std::vector<PathPoint>& out);
@@ -159,6 +168,8 @@ private:
     float playerRefresh_ = 0.0f;
     Vec3 lastCenter_{0.0f};
     std::vector<PathPoint> path_;
+    std::vector<char> closedLanes_;   // by lane, from closedRoads
+    bool closedReady_ = false;
 };
 
 } // namespace ll

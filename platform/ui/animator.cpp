@@ -381,9 +381,12 @@ bool loadAnimatorList(AnimatorList<AnimatorTransition>& out, const Json& j, cons
     return !out.owner || out.owner->checkDefinition(err, true);
 }
 
+// What the animator holds now ("value") beside the scene's starting value ("default"): a dump taken
+// during play shows the live pair, not the designer's defaults.
 Json saveAnimatorList(const AnimatorList<AnimatorParameter>& v) {
     Json a = Json::array();
-    for (const auto& p : v.items) a.push_back({{"name", p.name}, {"value", p.defaultValue}});
+    for (const auto& p : v.items)
+        a.push_back({{"name", p.name}, {"value", v.owner ? v.owner->getBool(p.name) : p.defaultValue}, {"default", p.defaultValue}});
     return a;
 }
 

@@ -30,6 +30,11 @@
 // is taken ("Any" transitions first, never into the state already playing; a transition with
 // "atEnd" also waits for the end of the clip), then the clip advances, events passed over fire,
 // and the tracks are applied.
+//
+// Switching the object off and on again keeps everything: the parameters, the state and the time
+// into its clip (a cutscene that hides a canvas finds its panels as it left them). Only a new load
+// of the scene starts from the parameters' scene values and the first state. A dump shows each
+// parameter's value now beside its scene value ("default").
 #include <string>
 #include <vector>
 

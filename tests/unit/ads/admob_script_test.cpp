@@ -10,6 +10,7 @@
 #include "platform/ads/ad_journal.h"
 #include "platform/ads/sandbox.h"
 #include "platform/ads/sandbox_networks.h"
+#include "platform/core/scene_loader.h"
 #include "platform/host/host.h"
 #include "platform/store/progress_store.h"
 #include "tests/unit/core/test_world.h"
@@ -343,31 +344,67 @@ protected:
     std::filesystem::path dir_;
 };
 
-TEST_F(AdmobSettingsTest, MissingOrMalformedIdentifiersAreReportedAndThoseAdsStayEmpty) {
+TEST_F(AdmobSettingsTest, FileFillsWhatTheSceneLeavesEmptyAndReportsWhatNeitherGives) {
     write(R"({
       "admobAndroidAapID": "app", "admobAndroidBannerID": "banner", "admobAndroidBigBannerID": "big",
       "admobAndroidRewadedAdId": 42,
       "admobIOSAapID": "a", "admobIOSBannerID": "b", "admobIOSIntertestialID": "c", "admobIOSRewadedAdId": "d",
-      "videoNetworkGameId": "12ab567", "secondNetworkPlacementId": "100000000000001_100000000000002",
+      "videoNetworkGameId": "1234567",
       "bannerColour": "red"
     })");
     AdmobScript* f = makeFacade();
     const std::string file = (dir_ / "ads.json").string();
-    EXPECT_TRUE(loggedError(file, "\"admobAndroidIntertestialID\" is missing"));
-    EXPECT_TRUE(loggedError(file, "\"admobAndroidRewadedAdId\" must be a non-empty text"));
-    EXPECT_TRUE(loggedError(file, "\"videoNetworkGameId\" must be 7 decimal digits"));
+    EXPECT_TRUE(loggedError("/Ads: admobAndroidIntertestialID is set neither in the scene nor in " + file, "stay empty"));
+    EXPECT_TRUE(loggedError(file + ": \"admobAndroidRewadedAdId\" must be a non-empty text", "ignored"));
+    EXPECT_TRUE(loggedError("/Ads: admobAndroidRewadedAdId is set neither in the scene nor in " + file, "stay empty"));
+    // The two values of the build are not read from the file.
+    EXPECT_TRUE(loggedError(file, "\"videoNetworkGameId\" is not an ad setting"));
     EXPECT_TRUE(loggedError(file, "\"bannerColour\" is not an ad setting"));
     EXPECT_EQ(f->admobAndroidBannerID, "banner");
-    EXPECT_EQ(f->secondNetworkPlacementId, "100000000000001_100000000000002");
     frames(2);
+    EXPECT_EQ(Sandbox::instance().videoNetwork()->gameId(), AdmobScript::kVideoNetworkGameId);
+    ASSERT_TRUE(f->interstitialAdSecondNet);
+    EXPECT_EQ(std::static_pointer_cast<ads::SandboxSecondInterstitial>(f->interstitialAdSecondNet)->placementId(),
+              AdmobScript::kSecondNetworkPlacementId);
     // The ads without identifiers only fail to load; the rest work.
     EXPECT_EQ(logCount("HandleFailedToReceiveAd event received with message: Invalid ad unit identifier"), 1);
     EXPECT_EQ(logCount("HandleRewardBasedVideoFailedToLoad event received with message: Invalid ad unit identifier"), 1);
     EXPECT_EQ(logCount("Interstitial ad loaded."), 1);
-    EXPECT_FALSE(Sandbox::instance().videoNetwork()->peekReady(std::nullopt));
+    EXPECT_TRUE(Sandbox::instance().videoNetwork()->peekReady(std::nullopt));
     f->AdmobBannerTopCenter();
     frames(1);
     EXPECT_EQ(logCount("HandleAdLoaded event received"), 1);
+}
+
+// A facade as a scene file sets it: the scene's identifiers are the ones the networks get, and only
+// the fields it leaves empty come from the file.
+TEST_F(AdmobSettingsTest, SceneIdentifiersWinOverTheFile) {
+    write(R"({"admobAndroidAapID": "file-app", "admobAndroidBannerID": "file-banner",
+              "admobAndroidBigBannerID": "file-big", "admobAndroidIntertestialID": "file-inter",
+              "admobAndroidRewadedAdId": "file-rewarded", "admobIOSAapID": "a", "admobIOSBannerID": "b",
+              "admobIOSIntertestialID": "c", "admobIOSRewadedAdId": "d"})");
+    const std::string text = R"({"objects": [{"name": "AdFacade", "components": [{"type": "AdmobScript",
+        "admobAndroidAapID": "scene-app", "admobAndroidBannerID": "scene-banner",
+        "admobAndroidIntertestialID": "scene-inter", "admobAndroidRewadedAdId": "scene-rewarded"}]}]})";
+    std::string error;
+    auto parsed = parseSceneText(text, "ads_scene.json", error);
+    ASSERT_TRUE(parsed) << error;
+    const int id = World::instance().newSceneRecord("AdsScene", "ads_scene.json", 1);
+    ASSERT_TRUE(buildScene(*parsed, id, error)) << error;
+    World::instance().installScene(id);
+    AdmobScript* f = AdmobScript::instance.get();
+    ASSERT_NE(f, nullptr);
+    frames(2);
+    EXPECT_EQ(Sandbox::instance().bannerNetwork()->applicationId(), "scene-app");
+    EXPECT_EQ(Sandbox::instance().bannerNetwork()->currentInterstitial()->adUnitId(), "scene-inter");
+    EXPECT_EQ(Sandbox::instance().bannerNetwork()->rewarded()->lastAdUnitId(), "scene-rewarded");
+    f->AdmobBannerTopCenter();
+    f->AdmobBannerBigBanner();
+    auto banners = Sandbox::instance().bannerNetwork()->banners();
+    ASSERT_GE(banners.size(), 2u);
+    EXPECT_EQ(banners[banners.size() - 2]->adUnitId(), "scene-banner");
+    EXPECT_EQ(banners.back()->adUnitId(), "file-big");   // left empty in the scene
+    for (const auto& l : Log::captured()) EXPECT_NE(l.level, LogLevel::Error) << l.text;
 }
 
 TEST_F(AdmobSettingsTest, UnreadableFileLeavesEveryAdEmptyWithOneReport) {

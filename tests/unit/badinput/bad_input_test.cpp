@@ -219,8 +219,10 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         ads("syntax error", "{\n  \"admobAndroidAapID\": \n", {"content/ads.json: syntax error at line 3, column 1"}),
         ads("not an object", "[1, 2]", {"content/ads.json: the ad settings must be a JSON object"}),
-        ads("a game id of letters", R"({"videoNetworkGameId": "abcdefg"})",
-            {"content/ads.json: \"videoNetworkGameId\" must be 7 decimal digits, got \"abcdefg\""}),
+        ads("an identifier as a number", R"({"admobAndroidBannerID": 42})",
+            {"content/ads.json: \"admobAndroidBannerID\" must be a non-empty text; it is ignored"}),
+        ads("a value of the build in the file", R"({"videoNetworkGameId": "1234567"})",
+            {"content/ads.json: \"videoNetworkGameId\" is not an ad setting; it is ignored"}),
         ads("a delay as a text", R"({"sandbox": {"loadDelaySeconds": "soon"}})",
             {"content/ads.json: sandbox.loadDelaySeconds must be a number of seconds, 0 or more"}),
         ads("a number no double holds", "{\"sandbox\": {\"videoSeconds\": -1e999}}",

@@ -1,8 +1,7 @@
-// The camera rigs: the view switcher and its middle-button cycle, the drag pan, the follow camera.
+// The camera rigs: the view switcher and its middle-button cycle, the follow camera.
 #include <cmath>
 
 #include "game/controls/CameraController.h"
-#include "game/controls/CameraDragMove.h"
 #include "game/controls/FollowTargetCamera.h"
 #include "game/game_types.h"
 #include "platform/input/input.h"
@@ -114,85 +113,6 @@ TEST_F(ViewSwitchTest, WithoutMountedCamerasTheViewStays) {
     views->MiddlePressed();
     views->MiddlePressed();
     EXPECT_EQ(showing(), "chase");
-}
-
-// --- CameraDragMove -------------------------------------------------------------------------
-
-class DragPanTest : public CameraRigTest {
-protected:
-    void SetUp() override {
-        CameraRigTest::SetUp();
-        cam = cameraObject("Cam");
-        drag = cam.addComponent<CameraDragMove>();
-        frames(1);
-    }
-    SceneObject cam;
-    CameraDragMove* drag = nullptr;
-};
-
-TEST_F(DragPanTest, HoldingADragMovesByTheSameStepEveryFrame) {
-    struct Case {
-        float fromX, toX;   // screen pixels of 1280
-        float startX;       // world X of the camera
-        float perFrame;     // world units per frame
-    };
-    const Case cases[] = {
-        {640, 768, 0, 0.2f},      // 10 % of the screen to the right
-        {640, 512, 0, -0.2f},     // and to the left
-        {640, 640 + 320, 0, 0.5f},
-        {640, 768, 10, 0.0f},     // at the right limit: no further right
-        {640, 512, 10, -0.2f},    // but left is fine
-        {640, 512, -10, 0.0f},    // at the left limit: no further left
-        {640, 768, -10, 0.2f},
-        {640, 768, 9.9f, 0.2f},   // the limit is tested before the step: it can end past it
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.fromX << " -> " << c.toX << " from x " << c.startX);
-        Input::reset();
-        cam.setPosition(Vec3(c.startX, 3.0f, -5.0f));
-        Input::pointerDown(0, Vec2(c.fromX, 300));
-        frames(1);
-        EXPECT_FLOAT_EQ(cam.position().x, c.startX) << "nothing moves on the frame of the press";
-        Input::pointerMove(0, Vec2(c.toX, 300));
-        frames(1);
-        EXPECT_NEAR(cam.position().x, c.startX + c.perFrame, 1e-4f);
-        frames(1);
-        if (c.startX == 9.9f) continue;
-        EXPECT_NEAR(cam.position().x, c.startX + 2 * c.perFrame, 1e-4f) << "measured from the press, not the last frame";
-        EXPECT_FLOAT_EQ(cam.position().y, 3.0f);
-        Input::pointerUp(0, Vec2(c.toX, 300));
-        frames(1);
-        const float after = cam.position().x;
-        frames(2);
-        EXPECT_FLOAT_EQ(cam.position().x, after) << "nothing held, nothing moves";
-    }
-}
-
-TEST_F(DragPanTest, APressAndReleaseInOneFrameMovesNothing) {
-    Input::pointerDown(0, Vec2(640, 300));
-    Input::pointerMove(0, Vec2(900, 300));
-    Input::pointerUp(0, Vec2(900, 300));
-    frames(3);
-    EXPECT_FLOAT_EQ(cam.position().x, 0.0f);
-}
-
-TEST_F(DragPanTest, DraggingSwitchedOffComesOnInTheOuterFifthsOnly) {
-    drag->cameraDragging = false;
-    struct Case {
-        float x;
-        bool switchesOn;
-    };
-    // 0.2 × 1280 = 256 and 1280 - 256 = 1024, both strict.
-    for (const Case& c : {Case{640, false}, Case{256, false}, Case{1024, false}, Case{255, true}, Case{1025, true}}) {
-        drag->cameraDragging = false;
-        Input::reset();
-        Input::pointerDown(0, Vec2(c.x, 300));
-        frames(1);
-        EXPECT_EQ(drag->cameraDragging, c.switchesOn) << "x " << c.x;
-        Input::pointerUp(0, Vec2(c.x, 300));
-        frames(1);
-        EXPECT_EQ(drag->cameraDragging, c.switchesOn) << "once on it stays on";
-    }
 }
 
 // --- FollowTargetCamera ---------------------------------------------------------------------

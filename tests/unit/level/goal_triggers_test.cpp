@@ -82,12 +82,26 @@ TEST_F(DestinationTest, TheStopComesOneSecondAfterEntryAndSurvivesTheVehicleGoin
     frames(2);
     EXPECT_TRUE(body->isKinematic);
 
-    // A second arrival whose vehicle is destroyed before the stop: the stop finds nothing.
+    // Back into the volume after the arrival: the entry is logged and nothing else happens; no
+    // second stop or completion is scheduled and the stopped body stays the one held.
+    Log::clearCaptured();
     SceneObject other = object("Other");
     other.setTag("Player");
     addBody(other);
     destination->onTriggerEnter(Contact{other, other});
-    other.destroy();
+    EXPECT_TRUE(logged("inside the triggerEnterOther"));
+    EXPECT_EQ(destination->playerRigidbody.get(), body);
+    frames(130);   // past the first arrival's completion
+    EXPECT_FALSE(Scheduler::isScheduled(destination, "stopTheTruck"));
+    EXPECT_FALSE(Scheduler::isScheduled(destination, "gameComplete"));
+}
+
+TEST_F(DestinationTest, AVehicleGoneBeforeTheStopIsNotStopped) {
+    SceneObject truck = object("Truck");
+    truck.setTag("Player");
+    addBody(truck);
+    destination->onTriggerEnter(Contact{truck, truck});
+    truck.destroy();
     frames(70);
     EXPECT_FALSE(destination->playerRigidbody);
 }

@@ -91,6 +91,36 @@ TEST_F(AnimatorTest, ShowAndHideFollowTheTwoBooleans) {
     EXPECT_EQ(count("chooser.ping"), 1);
 }
 
+// A cutscene hides the canvas halfway through the slide and shows it again: the two parameters,
+// the state and the place in the clip are as they were, the slide goes on from there, and a dump
+// shows the live pair.
+TEST_F(AnimatorTest, SwitchedOffAndOnItKeepsParametersAndState) {
+    anim->setBool("isShowing", true);
+    anim->setBool("isHidding", false);
+    frames(2, kFrame);
+    EXPECT_NEAR(rect->anchoredPosition.y, -240.0f, 1e-3f);
+    at("/Canvas").setActive(false);
+    frames(10, kFrame);
+    at("/Canvas").setActive(true);
+    EXPECT_TRUE(anim->getBool("isShowing"));
+    EXPECT_FALSE(anim->getBool("isHidding"));
+    EXPECT_EQ(anim->currentState(), "Showing");
+    EXPECT_NEAR(anim->stateTime(), 0.1f, 1e-4f);
+    frames(1, kFrame);
+    EXPECT_NEAR(rect->anchoredPosition.y, -210.0f, 1e-3f);
+    frames(10, kFrame);
+    EXPECT_EQ(anim->currentState(), "Shown");
+
+    const FieldInfo* params = TypeRegistry::instance().get<Animator>()->field("parameters");
+    ASSERT_NE(params, nullptr);
+    const Json dumped = params->save(anim);
+    ASSERT_EQ(dumped.size(), 2u);
+    EXPECT_EQ(dumped[0]["name"], "isShowing");
+    EXPECT_EQ(dumped[0]["value"], true);
+    EXPECT_EQ(dumped[0]["default"], false);
+    EXPECT_EQ(dumped[1]["value"], false);
+}
+
 TEST_F(AnimatorTest, LoopingClipFiresItsEventOnEveryLoop) {
     anim->play("Shown");
     frames(1, kFrame);
