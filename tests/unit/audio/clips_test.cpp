@@ -27,6 +27,7 @@ constexpr Expect kExpected[] = {
     {"menuMusic", true, 4.0f, 12.0f}, {"levelMusic", true, 4.0f, 12.0f}, {"engine", true, 0.5f, 3.0f},
     {"helicopter", true, 0.5f, 3.0f}, {"siren", true, 0.5f, 3.0f},       {"click", false, 0.01f, 0.3f},
     {"cash", false, 0.3f, 2.5f},      {"fail", false, 0.5f, 2.5f},       {"complete", false, 0.5f, 2.5f},
+    {"impact", false, 0.2f, 1.0f},
 };
 
 TEST(Clips, LibraryHoldsExactlyTheGamesClips) {
