@@ -7,6 +7,11 @@ the layout here:  python3 tools/gen_gameplay_scene.py
 Layout is in reference pixels of a 1280x720 canvas (origin bottom-left, y up). During play the
 top-centre banner takes the middle of the top edge and the big banner (300x250) the top-left
 corner behind every panel, so the HUD sits top-right and the panels leave the top-left free.
+
+The canvas expands, so every screen shape shows the whole 1280x720 layout; widgets placed with
+centered() are anchored in the screen's safe area (a phone's notch and rounded corners), the
+dimmers and the block-out reach the screen's edges. Whatever takes a press is at least 104
+reference pixels across (9 mm on the smallest phone checked, tests/scenarios/layout_*.scenario).
 """
 import json
 import os
@@ -41,7 +46,7 @@ def stretch():
 
 
 def centered(pos, size, anchor=(0.5, 0.5)):
-    return rect(anchor, anchor, pos, size)
+    return rect(anchor, anchor, pos, size) | {"safeArea": True}
 
 
 def image(color, raycast=True):
@@ -93,10 +98,10 @@ def end_panel(name, title, line, buttons):
 
 def hud():
     return obj("HUD", [stretch()], [
-        obj("TimeDisplay", [rect((1, 1), (1, 1), (-20, -20), (240, 64), pivot=(1, 1)), image(PANEL, raycast=False),
-                            label("00:00:00", 36)]),
-        button("PauseButton", "II", "pauseGame", (-65, -145), (90, 90), anchor=(1, 1)),
-        button("SettingsButton", "Settings", "Setting", (-190, -145), (140, 90), color=BUTTON_GREY, anchor=(1, 1)),
+        obj("TimeDisplay", [rect((1, 1), (1, 1), (-20, -20), (240, 64), pivot=(1, 1)) | {"safeArea": True},
+                            image(PANEL, raycast=False), label("00:00:00", 36)]),
+        button("PauseButton", "II", "pauseGame", (-72, -148), (104, 104), anchor=(1, 1)),
+        button("SettingsButton", "Settings", "Setting", (-208, -148), (150, 104), color=BUTTON_GREY, anchor=(1, 1)),
     ])
 
 
@@ -105,17 +110,18 @@ def objective_panel():
         text_obj("Title", "Your Mission", (0, 170), (780, 70), font=46, color=YELLOW),
         text_obj("ObjectiveText", "Drive to the marked destination before the time runs out.", (0, 30),
                  (780, 210), font=30),
-        button("StartButton", "Start", "readForGame", (0, -165), (320, 80), color=BUTTON_GREEN),
+        button("StartButton", "Start", "readForGame", (0, -160), (320, 104), color=BUTTON_GREEN),
     ], box_pos=(150, -40))
 
 
 def pause_panel():
-    return panel("PausePanel", (560, 470), [
-        text_obj("Title", "Paused", (0, 180), (500, 70), font=46),
-        button("ResumeButton", "Resume", "resumeGame", (0, 85), color=BUTTON_GREEN),
-        button("RestartButton", "Restart", "restartGame", (0, 0)),
-        button("SettingsButton", "Settings", "Setting", (0, -85), color=BUTTON_GREY),
-        button("MainMenuButton", "Main Menu", "backToMain", (0, -170), color=BUTTON_RED),
+    # Two rows of two: four buttons a thumb wide each fit the box on the smallest screen.
+    return panel("PausePanel", (580, 360), [
+        text_obj("Title", "Paused", (0, 120), (500, 70), font=46),
+        button("ResumeButton", "Resume", "resumeGame", (-135, 15), (250, 104), color=BUTTON_GREEN),
+        button("RestartButton", "Restart", "restartGame", (135, 15), (250, 104)),
+        button("SettingsButton", "Settings", "Setting", (-135, -105), (250, 104), color=BUTTON_GREY),
+        button("MainMenuButton", "Main Menu", "backToMain", (135, -105), (250, 104), color=BUTTON_RED),
     ], box_pos=(150, -40))
 
 
@@ -124,42 +130,42 @@ def complete_panel():
     for i in range(3):
         x = (i - 1) * 120
         # A grey star with the earned yellow one drawn over it.
-        star_slots.append(obj("StarSlot%d" % (i + 1), [centered((x, 0), (100, 100)), label("★", 96, STAR_OFF)], [
-            obj("Star%d" % (i + 1), [stretch(), label("★", 96, YELLOW)]),
+        star_slots.append(obj("StarSlot%d" % (i + 1), [centered((x, 0), (100, 100)), label("★", 84, STAR_OFF)], [
+            obj("Star%d" % (i + 1), [stretch(), label("★", 84, YELLOW)]),
         ]))
     return panel("LevelCompletePanel", (620, 520), [
         text_obj("Title", "Level Complete", (0, 205), (560, 70), font=46, color=YELLOW),
         obj("Stars", [centered((0, 105), (380, 110))], star_slots),
         text_obj("CashText", "Cash Earned 0", (0, 20), (560, 50), font=32),
-        button("NextLevelButton", "Next Level", "nextLevel", (0, -70), color=BUTTON_GREEN),
-        button("RestartButton", "Restart", "restartGame", (0, -150)),
-        button("MainMenuButton", "Main Menu", "backToMain", (0, -225), (300, 60), color=BUTTON_RED),
+        button("NextLevelButton", "Next Level", "nextLevel", (0, -75), (420, 104), color=BUTTON_GREEN),
+        button("RestartButton", "Restart", "restartGame", (-108, -190), (204, 104)),
+        button("MainMenuButton", "Main Menu", "backToMain", (108, -190), (204, 104), color=BUTTON_RED),
     ], box_pos=(150, -40))
 
 
 def settings_panel():
     def marker(name, pos, active):
         # A frame around the chosen quality button, drawn under the button.
-        return obj(name, [centered(pos, (166, 86)), image(YELLOW, raycast=False)], active=active)
+        return obj(name, [centered(pos, (166, 120)), image(YELLOW, raycast=False)], active=active)
 
-    medium_button = button("MediumButton", "Medium", "MediumQuality", (0, -95), (150, 70), color=WHITE)
+    medium_button = button("MediumButton", "Medium", "MediumQuality", (0, -115), (150, 104), color=WHITE)
     medium_button["children"][0]["components"][1]["color"] = BLACK
-    return panel("SettingsPanel", (600, 520), [
-        text_obj("Title", "Settings", (0, 205), (540, 70), font=46),
-        text_obj("MusicCaption", "Music", (-170, 115), (200, 60), font=30, align="MiddleLeft"),
-        button("MusicOnButton", "Music: ON", "SettingMusicOff", (110, 115), (260, 70), color=BUTTON_GREEN),
-        button("MusicOffButton", "Music: OFF", "SettingMusicOn", (110, 115), (260, 70), color=BUTTON_GREY,
+    return panel("SettingsPanel", (600, 570), [
+        text_obj("Title", "Settings", (0, 238), (540, 60), font=46),
+        text_obj("MusicCaption", "Music", (-170, 148), (200, 60), font=30, align="MiddleLeft"),
+        button("MusicOnButton", "Music: ON", "SettingMusicOff", (110, 148), (260, 104), color=BUTTON_GREEN),
+        button("MusicOffButton", "Music: OFF", "SettingMusicOn", (110, 148), (260, 104), color=BUTTON_GREY,
                active=False),
-        text_obj("SoundCaption", "Sound", (-170, 35), (200, 60), font=30, align="MiddleLeft"),
-        button("SoundOffButton", "Sound: ON", "SoundOff", (110, 35), (260, 70), color=BUTTON_GREEN),
-        button("SoundOnButton", "Sound: OFF", "SoundOn", (110, 35), (260, 70), color=BUTTON_GREY, active=False),
-        text_obj("QualityCaption", "Graphics", (0, -35), (540, 34), font=24),
-        marker("LowMarker", (-170, -95), False),
-        marker("HighMarker", (170, -95), True),
-        button("LowButton", "Low", "LowQuality", (-170, -95), (150, 70), color=BUTTON_GREY),
+        text_obj("SoundCaption", "Sound", (-170, 36), (200, 60), font=30, align="MiddleLeft"),
+        button("SoundOffButton", "Sound: ON", "SoundOff", (110, 36), (260, 104), color=BUTTON_GREEN),
+        button("SoundOnButton", "Sound: OFF", "SoundOn", (110, 36), (260, 104), color=BUTTON_GREY, active=False),
+        text_obj("QualityCaption", "Graphics", (0, -38), (540, 34), font=24),
+        marker("LowMarker", (-170, -115), False),
+        marker("HighMarker", (170, -115), True),
+        button("LowButton", "Low", "LowQuality", (-170, -115), (150, 104), color=BUTTON_GREY),
         medium_button,
-        button("HighButton", "High", "HighQuality", (170, -95), (150, 70), color=BUTTON_GREY),
-        button("BackButton", "Back", "SettingBackBtn", (0, -200), (260, 70), color=BUTTON_RED),
+        button("HighButton", "High", "HighQuality", (170, -115), (150, 104), color=BUTTON_GREY),
+        button("BackButton", "Back", "SettingBackBtn", (0, -226), (260, 104), color=BUTTON_RED),
     ], box_pos=(150, -40), active=False)
 
 
@@ -184,7 +190,7 @@ def canvas():
     # Above the driving controls (sort orders 1 to 3 on the rigs), so the panels cover them and take
     # their presses. Nothing of it that stays up during play catches a press: the HUD's layers are bare
     # rects, its time display lets presses through, and the panels and the block-out are off.
-    return obj("Canvas", [{"type": "Canvas", "referenceResolution": [1280, 720], "matchWidthOrHeight": 0.5,
+    return obj("Canvas", [{"type": "Canvas", "referenceResolution": [1280, 720], "scaleMode": "Expand",
                            "sortOrder": 10}], [
         hud(),
         # Hides the vehicle's jump to its spawn point; drawn above the HUD, below the panels.
@@ -192,12 +198,12 @@ def canvas():
         objective_panel(),
         pause_panel(),
         end_panel("TimesUpPanel", "Time's Up", "The patient could not wait any longer.", [
-            button("RestartButton", "Try Again", "restartGame", (0, -10), color=BUTTON_GREEN),
-            button("MainMenuButton", "Main Menu", "backToMain", (0, -100), color=BUTTON_RED),
+            button("RestartButton", "Try Again", "restartGame", (0, -20), (300, 104), color=BUTTON_GREEN),
+            button("MainMenuButton", "Main Menu", "backToMain", (0, -135), (300, 104), color=BUTTON_RED),
         ]),
         end_panel("LevelFailedPanel", "Level Failed", "Drive with care: lives depend on you.", [
-            button("RestartButton", "Try Again", "restartGame", (0, -10), color=BUTTON_GREEN),
-            button("MainMenuButton", "Main Menu", "backToMain", (0, -100), color=BUTTON_RED),
+            button("RestartButton", "Try Again", "restartGame", (0, -20), (300, 104), color=BUTTON_GREEN),
+            button("MainMenuButton", "Main Menu", "backToMain", (0, -135), (300, 104), color=BUTTON_RED),
         ]),
         complete_panel(),
         settings_panel(),
@@ -294,10 +300,31 @@ def scene():
 AD_FACADE = obj("AdFacade", [ad_facade()])
 
 
+def safe_play_hud(doc):
+    """The city's map layer (minimap, legend, hints, target pointer) and the flight hint stay in
+    the safe area too."""
+    def walk(o):
+        if o["name"] in ("PlayHud", "FlightHint"):
+            for c in o["components"]:
+                if c["type"] == "RectTransform":
+                    c["safeArea"] = True
+        for child in o.get("children", []):
+            walk(child)
+    for o in doc["objects"]:
+        walk(o)
+    return doc
+
+
+def build(shots=None):
+    """The whole gameplay scene: this file's objects, the city, its traffic and the levels' content
+    (tools/gen_city.py); `shots` collects the cutscene shots gen_city frames."""
+    import gen_city
+    return safe_play_hud(gen_city.add_city(scene(), shots))
+
+
 def main():
-    import gen_city   # the city, its traffic and the levels' content (tools/gen_city.py)
     with open(OUT, "w") as f:
-        json.dump(gen_city.add_city(scene()), f, indent=1)
+        json.dump(build(), f, indent=1)
         f.write("\n")
     print("wrote", os.path.normpath(OUT))
 

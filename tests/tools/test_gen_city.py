@@ -202,7 +202,7 @@ class GameplaySceneTest(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
         cls.shots = []
-        cls.generated = gen_city.add_city(gen_gameplay_scene.scene(), cls.shots)
+        cls.generated = gen_gameplay_scene.build(cls.shots)
 
     def test_the_committed_scene_is_the_generated_one(self):
         text = json.dumps(self.generated, indent=1) + "\n"
