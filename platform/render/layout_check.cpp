@@ -130,11 +130,11 @@ std::vector<std::string> layoutFaults(SceneObject root) {
         else if (presser && !inside(e.rect, safe)) faults.push_back(path + " leaves the safe area " + pixels(e.rect));
         if (text && !text->text().empty()) {
             const TextBlock b = measureText(*text, e.rect, e.scale);
-            char buf[160];
             if (!b.fits) {
-                std::snprintf(buf, sizeof buf, " does not fit its box: \"%s\" needs %.0fx%.0f in %.0fx%.0f",
-                              text->text().c_str(), b.widest, b.tall, e.rect.width, e.rect.height);
-                faults.push_back(path + buf);
+                char sizes[96];
+                std::snprintf(sizes, sizeof sizes, " needs %.0fx%.0f in %.0fx%.0f", b.widest, b.tall, e.rect.width,
+                              e.rect.height);
+                faults.push_back(path + " does not fit its box: \"" + text->text() + "\"" + sizes);
             } else if (!inside(b.ink, safe)) {
                 faults.push_back(path + " text leaves the safe area " + pixels(b.ink));
             }
