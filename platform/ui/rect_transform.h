@@ -38,10 +38,10 @@ struct FieldTraits<CanvasScaleMode> : NamedEnumTraits<CanvasScaleMode, FieldTrai
     };
 };
 
-// The root of a UI tree. It covers the whole screen; with ScaleWithScreenSize one reference
-// pixel is `scaleFactor()` screen pixels, blending the width and height ratios geometrically
-// by `matchWidthOrHeight` (0 = follow width, 1 = follow height), so 16:9, 19.5:9 and 4:3
-// screens all show the same layout.
+// The root of a UI tree. It covers the whole screen; one reference pixel is `scaleFactor()`
+// screen pixels: with ScaleWithScreenSize the width and height ratios blended geometrically by
+// `matchWidthOrHeight` (0 = follow width, 1 = follow height), with Expand the smaller ratio, so
+// that the whole reference rectangle fits on 16:9, 19.5:9 and 4:3 screens alike.
 class Canvas : public Component {
     LL_COMPONENT(Canvas)
 public:
