@@ -165,7 +165,7 @@ def settings_panel():
         button("LowButton", "Low", "LowQuality", (-170, -115), (150, 104), color=BUTTON_GREY),
         medium_button,
         button("HighButton", "High", "HighQuality", (170, -115), (150, 104), color=BUTTON_GREY),
-        button("BackButton", "Back", "SettingBackBtn", (0, -226), (260, 104), color=BUTTON_RED),
+        button("BackButton", "Back", "SettingBackBtn", (0, -231), (260, 104), color=BUTTON_RED),
     ], box_pos=(150, -40), active=False)
 
 
