@@ -42,12 +42,13 @@ expect store levelTwo 1
   '/unlocked.scenario': `
 expect store levelTwo 1
 expect store secondLocked 1
-launch
-until scene startMenu within 60
-tap /Canvas/StartMenuPanel/PlayButton
+load startMenu
 frames 1
+tap /Canvas/StartMenuPanel/PlayButton
 expect shown /Canvas/LevelSelectionPanel
+frames 1
 expect interactable /Canvas/LevelSelectionPanel/Grid/Level2Button true
+expect interactable /Canvas/LevelSelectionPanel/Grid/Level3Button false
 `,
   // A run without the saved store starts empty and leaves the saved one alone.
   '/fresh.scenario': `
