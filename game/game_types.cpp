@@ -21,6 +21,7 @@
 #include "game/level/CheckpointController.h"
 #include "game/level/DestinationManager.h"
 #include "game/level/GameManager.h"
+#include "game/level/GoalHint.h"
 #include "game/level/LookAtTargetController.h"
 #include "game/level/PlayerCollisionDetector.h"
 #include "game/level/PlayerPositionManager.h"
@@ -43,6 +44,7 @@ void registerGameTypes() {
     auto& r = TypeRegistry::instance();
     r.add<AdmobScript>();
     r.add<GameManager>();
+    r.add<GoalHint>();
     r.add<TimeManager>();
     r.add<PlayerPositionManager>();
     r.add<CarHolderSwitch>();

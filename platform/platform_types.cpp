@@ -7,6 +7,7 @@
 #include "platform/physics/collider.h"
 #include "platform/physics/rigid_body.h"
 #include "platform/minimap/minimap.h"
+#include "platform/minimap/target_pointer.h"
 #include "platform/render/camera.h"
 #include "platform/render/light.h"
 #include "platform/render/mesh_renderer.h"
@@ -63,6 +64,8 @@ void registerPlatformTypes() {
     r.add<TrafficSpawner>();
     r.add<MinimapMarker>();
     r.add<Minimap>();
+    r.add<MinimapIcon>();
+    r.add<TargetPointer>();
     installInputDevices();
     r.add<Joystick>();
     registerTransformExpectations();

@@ -271,6 +271,34 @@ def network_component(n):
             "crossings": flat(n.crossings)}
 
 
+# The streets' names, as the level texts and the advice on screen call them. The grid's streets
+# are named along their whole line; the ring road runs over both bridges and up the east side.
+STREETS_ALONG_X = {-180: "Station Road", -90: "Church Street", 0: "High Street", 90: "Park Road",
+                   180: "Harbour Road"}   # by their z
+STREETS_ALONG_Z = {-180: "West Street", -90: "Market Street", 0: "King Street", 90: "Central Avenue",
+                   180: "River Street"}   # by their x
+
+
+def road_name(net, a, b):
+    """The name of the street between nodes a and b."""
+    names = {v: k for k, v in net.names.items()}
+    na, nb = names[a], names[b]
+    pa, pb = net.nodes[a], net.nodes[b]
+    if na.startswith("J") and nb.startswith("J"):
+        return STREETS_ALONG_X[pa[2]] if pa[2] == pb[2] else STREETS_ALONG_Z[pa[0]]
+    if "Factory" in (na, nb):
+        return "Factory Lane"
+    if na.startswith("Hill") or nb.startswith("Hill"):
+        return "Hill Road"
+    return "Ring Road"
+
+
+def street_at(net, p):
+    """The name of the street nearest to `p`."""
+    _, a, b, _ = nearest_road(net, p)
+    return road_name(net, a, b)
+
+
 # ----------------------------------------------------------------------------------------------
 # Street surfaces
 
@@ -433,39 +461,12 @@ def ground_objects():
     out.append(water_body("River", RIVER_X[0], RIVER_X[1], -460, 640))
     out.append(water_body("Lake", LAKE[0], LAKE[1], LAKE[2], LAKE[3]))
     out += cliff_objects()
-    out += far_land()
     # The island in the lake.
     ix, iz, hs = ISLAND
     out.append(obj("Island", [mesh("box", SAND), box_collider((1, 1, 1))], [
         obj("Meadow", [mesh("box", GRASS, shadows=False)], pos=(0, 0.5, 0), scale=(0.8, 0.05, 0.8)),
     ], pos=(ix, -0.4, iz), scale=(hs * 2, 1.6, hs * 2)))
     return out
-
-
-# The country round the city, out past the cameras' far plane: flat fields and the river running
-# on, with no colliders (nothing drives there); the fog turns them into the haze of the horizon,
-# so that no height the helicopter reaches shows the world's edge.
-FAR_REACH = 3000.0
-WORLD_EDGE = (-460.0, 640.0)   # the city's land, both ways
-
-
-def far_land():
-    lo, hi = WORLD_EDGE
-    far_lo, far_hi = lo - FAR_REACH, hi + FAR_REACH
-    out = []
-
-    def field(name, x0, x1, z0, z1):
-        out.append(obj(name, [mesh("ground", GRASS, shadows=False)], pos=((x0 + x1) / 2, -0.02, (z0 + z1) / 2),
-                       scale=((x1 - x0) / 100.0, 1, (z1 - z0) / 100.0)))
-
-    field("FarWest", far_lo, lo, far_lo, far_hi)
-    field("FarEast", hi, far_hi, far_lo, far_hi)
-    for side, (z0, z1) in (("South", (far_lo, lo)), ("North", (hi, far_hi))):
-        field("Far%sWest" % side, lo, RIVER_X[0], z0, z1)
-        field("Far%sEast" % side, RIVER_X[1], hi, z0, z1)
-        out.append(obj("Far%sRiver" % side, [mesh("water", shadows=False)], pos=(sum(RIVER_X) / 2, -0.6, (z0 + z1) / 2),
-                       scale=((RIVER_X[1] - RIVER_X[0]) / 10.0, 1, (z1 - z0) / 10.0)))
-    return [obj("FarLand", [], out)]
 
 
 # The cliffs north of the lake, west to east: (x where the block ends, height of its top). The
@@ -787,7 +788,7 @@ def hospital():
         obj("HospitalEastWing", solid("building", (0.92, 0.93, 0.95, 1)), pos=(hx - 26, 0, hz - 12)),
         obj("Helipad", [mesh("helipad")], pos=HELIPAD),
         obj("HospitalPlace", [{"type": "MinimapMarker", "kind": "place", "color": [0.95, 0.95, 0.95, 1],
-                               "size": [12, 12], "order": 2}], pos=(hx, 0, hz)),
+                               "size": [12, 12], "order": 2, "icon": "hospital"}], pos=(hx, 0, hz)),
         obj("AmbulanceBayRoof", [mesh("box", (0.85, 0.85, 0.88, 1))], pos=(hx, 4.2, hz + 13), scale=(14, 0.3, 5)),
         obj("AmbulanceBayPost1", [mesh("cylinder", (0.8, 0.8, 0.8, 1))], pos=(hx - 6.5, 2.1, hz + 15), scale=(0.3, 4.2, 0.3)),
         obj("AmbulanceBayPost2", [mesh("cylinder", (0.8, 0.8, 0.8, 1))], pos=(hx + 6.5, 2.1, hz + 15), scale=(0.3, 4.2, 0.3)),
@@ -890,11 +891,11 @@ def prefab(name):
         return json.load(f)["objects"]
 
 
-def rigs():
+def rigs(net):
     truck, = prefab("truck_rig")
     ambulance, = prefab("ambulance_rig")
     heli, = prefab("helicopter_rig")
-    for rig, (p, yaw) in ((truck, SPAWNS[0]), (ambulance, SPAWNS[6]), (heli, SPAWNS[2])):
+    for rig, (p, yaw) in ((truck, spawn_of(net, 0)), (ambulance, spawn_of(net, 6)), (heli, spawn_of(net, 2))):
         rig["position"] = list(p)
         rig["rotation"] = [0, yaw, 0]
         rig["tag"] = "Player"
@@ -927,7 +928,8 @@ def vehicle_roots():
 # The ten levels
 
 # Where each level's vehicle starts: trucks in front of the fire station, the ambulance in front
-# of the hospital, the helicopter on the hospital's roof pad. (position, yaw)
+# of the hospital, the helicopter on the hospital's roof pad. (position, yaw) A road vehicle's
+# place on its street and its yaw are worked out by spawn_of: it faces along its way.
 SPAWNS = [
     ((-62, 0.5, -2), 90),     # 0 truck
     ((-58, 0.5, -2), 90),     # 1 truck
@@ -943,20 +945,62 @@ SPAWNS = [
 
 # Per level: where the patient is (the mid-level trigger on the street, or a landing spot), what
 # the accident looks like, and the checkpoints of the route.
+# "goal" and "back" are the advice on screen on the way there and on the way back ({street}: the
+# name of the site's street).
 LEVELS = [
-    {"site": (-90, 0, 98), "kind": "van_lamp", "look": (-90, 0, 96)},
-    {"site": (-140, 0, 178), "kind": "fire", "look": (-136, 4, 188)},
-    {"site": (-170, 30, 428), "kind": "cliff", "look": (-170, 30, 432), "air": True},
-    {"site": (250, 0, 88), "kind": "bridge_crash", "look": (258, 0, 92)},
-    {"site": (-175, 0.4, 315), "kind": "island", "look": (-170, 0.4, 318), "air": True},
-    {"site": (-50, 0, -178), "kind": "scaffold", "look": (-45, 2, -168),
+    {"site": (-90, 0, 98), "kind": "van_lamp", "look": (-90, 0, 96), "goal": "Drive to the crash on {street}"},
+    {"site": (-140, 0, 178), "kind": "fire", "look": (-136, 4, 188), "goal": "Drive to the fire at the bakery on {street}",
+     "back": "Bring the resident to the hospital"},
+    {"site": (-170, 30, 428), "kind": "cliff", "look": (-170, 30, 432), "air": True,
+     "goal": "Fly to the hiker on the cliff top above the lake"},
+    {"site": (250, 0, 88), "kind": "bridge_crash", "look": (258, 0, 92), "goal": "Drive to the crash on the {street} bridge",
+     "back": "Bring the injured to the hospital"},
+    {"site": (-175, 0.4, 315), "kind": "island", "look": (-170, 0.4, 318), "air": True,
+     "goal": "Fly out to the fisherman on the island in the lake"},
+    {"site": (-50, 0, -178), "kind": "scaffold", "look": (-45, 2, -168), "goal": "Drive to the building site on {street}",
+     "back": "Bring the injured workers to the hospital",
      "checkpoints": [(-30, 0, 0), (-45, 0, -90), (-90, 0, -150)]},
-    {"site": (45, 0, 92), "kind": "fountain", "look": (45, 0.5, 128)},
-    {"site": (384, 20, 364), "kind": "bus", "look": (388, 20, 378)},
-    {"site": (428, 0, -92), "kind": "factory", "look": (470, 4, -70),
+    {"site": (45, 0, 92), "kind": "fountain", "look": (45, 0.5, 128),
+     "goal": "Drive to the man by the park fountain on {street}"},
+    {"site": (384, 20, 364), "kind": "bus", "look": (388, 20, 378), "goal": "Drive up {street} to the bus",
+     "back": "Bring the passengers to the hospital"},
+    {"site": (428, 0, -92), "kind": "factory", "look": (470, 4, -70), "goal": "Drive to the paint factory on {street}",
+     "back": "Bring the injured worker to the hospital",
      "checkpoints": [(90, 0, -45), (135, 0, -90), (370, 0, -90)]},
-    {"site": (88, 0, 132), "kind": "cyclist", "look": (84, 0, 136)},
+    {"site": (88, 0, 132), "kind": "cyclist", "look": (84, 0, 136), "goal": "Drive to the cyclist on {street}"},
 ]
+BACK_BY_ROAD = "Bring the patient to the hospital"
+BACK_BY_AIR = "Fly back and land on the hospital helipad"
+GATES = "Drive through gate {n} of {count} on {street}"
+def first_goal(level):
+    """Where level `level` sends the player first: its first gate, or the accident."""
+    L = LEVELS[level]
+    return tuple(L["checkpoints"][0]) if L.get("checkpoints") else tuple(L["site"])
+
+
+LANE = 2.0   # the lanes' offset from the centre line: traffic keeps to the right
+
+
+def spawn_of(net, level):
+    """Where level `level`'s vehicle starts and its yaw: the helicopter as SPAWNS has it; a road
+    vehicle at its SPAWNS place on the street, in the right-hand lane facing along the shortest
+    way to its first goal, so the first thing a player does is drive on."""
+    p, yaw = SPAWNS[level]
+    if LEVELS[level].get("air"):
+        return p, yaw
+    _, a, b, t = nearest_road(net, p)
+    start = tuple(net.nodes[a][i] + (net.nodes[b][i] - net.nodes[a][i]) * t for i in range(3))
+    way = route(net, p, first_goal(level))
+    ahead = next(q for q in way[1:] + [first_goal(level)] if math.hypot(q[0] - start[0], q[2] - start[2]) > 1.0)
+    ux, uz = norm2(ahead[0] - start[0], ahead[2] - start[2])
+    # Along the street the vehicle stands on (the way's first stretch runs along it).
+    sx, sz = norm2(net.nodes[b][0] - net.nodes[a][0], net.nodes[b][2] - net.nodes[a][2])
+    if ux * sx + uz * sz < 0:
+        sx, sz = -sx, -sz
+    pos = (round(start[0] + sz * LANE, 3), p[1], round(start[2] - sx * LANE, 3))
+    return pos, round(yaw_of(sx, sz), 3)
+
+
 # The drop-off: the hospital's emergency bay over both lanes of the street in front of it, or the
 # roof pad for the helicopter.
 DROP_OFF = (45.0, 1.5, -4.5)
@@ -994,7 +1038,8 @@ def level_props(level, net, shots):
     for o in patients:
         o["position"] = [o["position"][0] - site[0], o["position"][1] - site[1], o["position"][2] - site[2]]
     kids.append(obj("AccidentMarker", [{"type": "MinimapMarker", "kind": "goal", "color": [1.0, 0.25, 0.2, 1],
-                                        "size": [9, 9], "order": 5}],
+                                        "size": [9, 9], "order": 5, "icon": "crash",
+                                        "label": L["goal"].format(street=street_at(net, site))}],
                     [obj("Ring", [mesh("marker", (1.0, 0.3, 0.2, 1), emission=0.8, shadows=False)],
                          scale=(1.5, 1.5, 1.5) if not air else (3, 3, 3))] + patients,
                     pos=site))
@@ -1046,17 +1091,26 @@ def level_props(level, net, shots):
         dlook = (2, 1.5, -8)
         dcam = framed(shot("DestinationCamera", (-28, 10, 8), dlook, depth=21), dlook,
                       [(0, 0, 0), (0, 4.5, -9.5)], "/Destination", dpos)
+    # The destination on the map: the hospital; in the air the pad itself, under the volume.
+    goal_marker = {"type": "MinimapMarker", "kind": "goal", "color": [0.2, 0.9, 0.35, 1], "size": [10, 10],
+                   "order": 6, "icon": "hospital", "label": L.get("back", BACK_BY_AIR if air else BACK_BY_ROAD)}
+    glow = obj("Glow", [mesh("marker", (0.2, 1.0, 0.4, 1), emission=0.8, shadows=False)],
+               pos=(0, -dsize[1] / 2 + 0.1 if not air else -dsize[1] / 2 + 0.2, 0),
+               scale=(1.8, 1.8, 1.8) if not air else (2, 2, 2))
+    landing = []
+    if air:
+        # The landing marker: a flashing ring round the pad's edge where the minimap and the
+        # pointer send the pilot.
+        landing = [obj("LandingMarker", [goal_marker, mesh("marker", (1.0, 0.85, 0.2, 1), emission=1.0, flashing=True,
+                                                          shadows=False)],
+                       pos=(0, -dsize[1] / 2 + 0.3, 0), scale=(2.15, 0.6, 2.15))]
     kids.append(obj("Destination", [box_collider(dsize, trigger=True),
                                      {"type": "DestinationManager", "carCamra": car_cam,
-                                      "DestinationCamra": base + "/Destination/DestinationCamera", "Tag": "Player"},
-                                     {"type": "MinimapMarker", "kind": "goal", "color": [0.2, 0.9, 0.35, 1],
-                                      "size": [10, 10], "order": 6}],
-                    [dcam, obj("Glow", [mesh("marker", (0.2, 1.0, 0.4, 1), emission=0.8, shadows=False)],
-                               pos=(0, -dsize[1] / 2 + 0.1 if not air else -dsize[1] / 2 + 0.2, 0),
-                               scale=(1.8, 1.8, 1.8) if not air else (2, 2, 2))],
-                    pos=dpos, active=False))
+                                      "DestinationCamra": base + "/Destination/DestinationCamera", "Tag": "Player"}]
+                    + ([] if air else [goal_marker]),
+                    [dcam, glow] + landing, pos=dpos, active=False))
     # The intro: the place of the accident, then the way there, then a beacon that stays on.
-    spawn, syaw = SPAWNS[level]
+    spawn, syaw = spawn_of(net, level)
     beacon = obj("Beacon", [mesh("marker", (1.0, 0.55, 0.1, 1), emission=1.0, shadows=False)],
                  pos=(site[0], site[1] + 0.2, site[2]), scale=(1.2, 2.5, 1.2), active=False)
     v1_from = along(-30, 5, 10) if not air else add(L["look"], (22, 20, -22))
@@ -1094,7 +1148,9 @@ def level_props(level, net, shots):
         for i, p in enumerate(cps):
             gates.append(obj("Gate%d" % (i + 1), [box_collider(gate_size(net, p), (0, 3, 0), trigger=True), {"type": "Checkpoint"},
                                                   {"type": "MinimapMarker", "kind": "goal", "color": [0.2, 0.75, 1.0, 1],
-                                                   "size": [7, 7], "order": 4}],
+                                                   "size": [7, 7], "order": 4, "icon": "gate",
+                                                   "label": GATES.format(n=i + 1, count=len(cps),
+                                                                         street=street_at(net, p))}],
                              [obj("Ring", [mesh("marker", (0.25, 0.7, 1.0, 1), emission=0.9, shadows=False)],
                                   scale=(1.5, 1.5, 1.5))], pos=p))
         kids.append(obj("Route", [{"type": "CheckpointController",
@@ -1322,6 +1378,29 @@ def minimap_ui():
     # Under the truck's scheme and gear buttons in the top left corner.
     return obj("Minimap", [ui_rect((0, 1), (0, 1), (22, -210), (190, 190), pivot=(0, 1)),
                            {"type": "Minimap", "network": "/Roads", "range": 110.0}])
+
+
+def minimap_legend():
+    """What the minimap's icons mean, in a row under it."""
+    items = [("Player", "player", (0.15, 0.55, 1.0, 1), "You", 50), ("Goal", "goal", (1.0, 0.78, 0.1, 1), "Goal", 58),
+             ("Hospital", "hospital", (0.95, 0.95, 0.95, 1), "Hospital", 82)]
+    kids, x = [], 0
+    for name, icon, color, text, width in items:
+        kids.append(obj(name, [ui_rect((0, 0.5), (0, 0.5), (x, 0), (width, 26), pivot=(0, 0.5))], [
+            obj("Icon", [ui_rect((0, 0.5), (0, 0.5), (11, 0), (22, 22)), {"type": "MinimapIcon", "icon": icon,
+                                                                         "color": list(color)}]),
+            obj("Label", [ui_rect((0, 0), (1, 1), (12, 0), (-24, 0)),
+                          dict(ui_label(text, 15), alignment="MiddleLeft")]),
+        ]))
+        x += width
+    return obj("MinimapLegend", [ui_rect((0, 1), (0, 1), (22, -404), (190, 26), pivot=(0, 1)),
+                                 ui_image((0.05, 0.06, 0.08, 0.55), raycast=False)], kids)
+
+
+def target_pointer():
+    """The arrow that points the way to the current goal, with its distance; over the whole screen."""
+    return obj("TargetPointer", [ui_rect((0, 0), (1, 1)),
+                                 {"type": "TargetPointer", "map": "/Canvas/PlayHud/Minimap"}])
 
 
 def traffic_spawner(net):
@@ -1644,14 +1723,14 @@ def add_city(scene, shots=None):
 
     # Spawn points, prop groups and rigs of the level set-up.
     for i, o in enumerate(find(objects, "SpawnPoints")["children"]):
-        p, yaw = SPAWNS[i]
+        p, yaw = spawn_of(net, i)
         o["position"] = list(p)
         o["rotation"] = [0, yaw, 0]
     shots = [] if shots is None else shots
     for i, o in enumerate(find(objects, "LevelItems")["children"]):
         o["children"] = level_props(i, net, shots)
     holder = find(objects, "PlayerHolder")
-    holder["children"] = rigs()
+    holder["children"] = rigs(net)
     objects.append(obj("RigSwitch", [{"type": "CarHolderSwitch", "Player1": "/PlayerHolder/TruckRig",
                                       "Player2": "/PlayerHolder/AmbulanceRig", "Player3": "/PlayerHolder/HelicopterRig",
                                       "DrvCamera": "/DrvCamera", "DrvCanvas": "/DrvCanvas", "Map": "/Canvas/PlayHud/Minimap",
@@ -1660,18 +1739,20 @@ def add_city(scene, shots=None):
     # The HUD gets the minimap; the canvas the vehicle panel.
     canvas = find(objects, "Canvas")
     # The map layer goes under the HUD (time, pause, settings stay usable while an intro plays),
-    # and a line of advice at the bottom; the intros hide both.
+    # with the map's legend, the line of advice naming the goal and the pointer to it; the intros
+    # hide it.
     canvas["children"].insert(0, obj("PlayHud", [ui_rect((0, 0), (1, 1))], [
         minimap_ui(),
-        obj("Hints", [ui_rect((0.5, 1), (0.5, 1), (0, -165), (560, 36), pivot=(0.5, 1)),
-                      ui_label("Follow the marker on the map", 22)]),
+        minimap_legend(),
+        obj("Hints", [ui_rect((0.5, 1), (0.5, 1), (0, -178), (560, 36), pivot=(0.5, 1)),
+                      ui_image((0.05, 0.06, 0.08, 0.6), raycast=False), ui_label("", 22),
+                      {"type": "GoalHint", "Map": "/Canvas/PlayHud/Minimap", "Hint": "/Canvas/PlayHud/Hints"}]),
+        target_pointer(),
     ]))
 
     world = [obj("Roads", [network_component(net)])]
     world += cameras()
-    # Below the horizon, past everything drawn, the sky shows the haze the far land fades into.
-    world.append(obj("RenderSettings", [{"type": "RenderSettings", "fog": True, "fogStart": 180.0, "fogEnd": 420.0,
-                                         "skyGroundColor": [0.74, 0.84, 0.93]}]))
+    world.append(obj("RenderSettings", [{"type": "RenderSettings", "fog": True, "fogStart": 180.0, "fogEnd": 420.0}]))
     world += [obj("Ground", [], ground_objects()), obj("Streets", [], street_objects(net)),
               obj("Hill", [], hill_objects(net)), obj("Buildings", [], city_blocks()), signal_objects(),
               traffic_spawner(net)] + vehicle_roots()

@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "platform/core/enabled_list.h"
+#include "platform/time/time.h"
 #include "platform/traffic/road_network.h"
 
 namespace ll {
@@ -32,7 +34,9 @@ void MinimapMarker::reflect(TypeBuilder<MinimapMarker>& t) {
     t.field("kind", &MinimapMarker::kind)
         .field("color", &MinimapMarker::color)
         .field("size", &MinimapMarker::size)
-        .field("order", &MinimapMarker::order);
+        .field("order", &MinimapMarker::order)
+        .field("icon", &MinimapMarker::icon)
+        .field("label", &MinimapMarker::label);
 }
 
 void MinimapMarker::onEnable() { enabledMarkers().join(this); }
@@ -50,7 +54,17 @@ void Minimap::reflect(TypeBuilder<Minimap>& t) {
         .field("roadColor", &Minimap::roadColor)
         .field("frameColor", &Minimap::frameColor)
         .field("playerColor", &Minimap::playerColor)
+        .field("routeColor", &Minimap::routeColor)
+        .field("strayDistance", &Minimap::strayDistance)
         .property<float>("heading", [](const Minimap& m) { return m.heading(); })
+        .property<std::string>("goal", [](const Minimap& m) {
+            const MinimapMarker* g = m.currentGoal();
+            return g ? g->object().path() : std::string();
+        })
+        .property<float>("routeLength", [](const Minimap& m) { return m.routeLength(); })
+        .property<int>("routePoints", [](const Minimap& m) { return static_cast<int>(m.route().size()); })
+        .property<int>("routeSearches", [](const Minimap& m) { return m.routeSearches(); })
+        .property<float>("routeTurn", [](const Minimap& m) { return m.routeTurn(); })
         .property<int>("goalCount", [](const Minimap& m) { return static_cast<int>(m.goals().size()); });
 }
 
@@ -106,6 +120,170 @@ std::vector<MinimapMarker*> Minimap::goals() const {
     return out;
 }
 
+MinimapMarker* Minimap::currentGoal() const {
+    MinimapMarker* best = nullptr;
+    for (MinimapMarker* m : MinimapMarker::shown())
+        if (m->isGoal() && (!best || m->order < best->order)) best = m;
+    return best;
+}
+
+void Minimap::lateUpdate() { updateRoute(); }
+
+void Minimap::updateRoute() {
+    MinimapMarker* goal = currentGoal();
+    if (!goal || !player) {
+        hasWay_ = false;
+        way_.clear();
+        ahead_.clear();
+        aheadLength_ = 0.0f;
+        return;
+    }
+    const Vec3 at = player.position();
+    const Vec3 goalAt = goal->object().position();
+    bool search = !hasWay_ || goal->handle() != wayGoal_ || glm::length(goalAt - wayGoalAt_) > 2.0f;
+    // Where on the way the player is: the nearest segment from the one it was on.
+    float off = 0.0f;
+    if (!search && way_.size() >= 2) {
+        float best = std::numeric_limits<float>::max();
+        size_t seg = cursor_;
+        for (size_t i = cursor_; i + 1 < way_.size(); ++i) {
+            const Vec3 a = way_[i], ab = way_[i + 1] - way_[i];
+            const float t = std::clamp(glm::dot(at - a, ab) / std::max(1e-6f, glm::dot(ab, ab)), 0.0f, 1.0f);
+            const float d = glm::length(at - (a + ab * t));
+            if (d < best - 0.01f) {
+                best = d;
+                seg = i;
+            }
+        }
+        cursor_ = seg;
+        off = best;
+    } else if (!search) {
+        off = glm::length(at - searchedFrom_);   // no way there: try again once the player has moved
+    }
+    if (!search && off > strayDistance) search = true;
+    // Put somewhere else (the level's start, the hand-back after a cutscene): the way from the
+    // new place and heading may run another way round.
+    if (!search && glm::length(at - lastAt_) > kJump) search = true;
+    // Facing against the way for a while (turned round in the street): perhaps the way ahead is
+    // as good now. Not at the goal itself, which a vehicle may stop just past.
+    const float turn = routeTurnFrom(at);
+    const bool against = (turn > 120.0f || turn < -120.0f) && aheadLength_ > 2.5f * strayDistance;
+    againstFor_ = against ? againstFor_ + Time::deltaTime() : 0.0f;
+    if (!search && againstFor_ > kAgainstTime) search = true;
+    lastAt_ = at;
+    if (search) {
+        againstFor_ = 0.0f;
+        hasWay_ = true;
+        wayGoal_ = goal->handle();
+        wayGoalAt_ = goalAt;
+        searchedFrom_ = at;
+        cursor_ = 0;
+        ++searches_;
+        RoadNetwork* net = roads();
+        if (net) {
+            RoadNetwork::Way w = net->wayBetween(at, goalAt, player.forward());
+            way_ = std::move(w.points);
+            onStreets_ = w.onStreets;
+        } else {
+            way_ = {at, goalAt};
+            onStreets_ = false;
+        }
+    }
+    ahead_.clear();
+    aheadLength_ = 0.0f;
+    if (way_.size() < 2) return;
+    if (!onStreets_) {
+        // A straight line keeps to the player and to the goal as both move.
+        ahead_ = {at, goalAt};
+        aheadLength_ = glm::length(goalAt - at);
+        return;
+    }
+    const Vec3 a = way_[cursor_], ab = way_[cursor_ + 1] - a;
+    const float t = std::clamp(glm::dot(at - a, ab) / std::max(1e-6f, glm::dot(ab, ab)), 0.0f, 1.0f);
+    ahead_.push_back(a + ab * t);
+    for (size_t i = cursor_ + 1; i < way_.size(); ++i) {
+        aheadLength_ += glm::length(way_[i] - ahead_.back());
+        ahead_.push_back(way_[i]);
+    }
+}
+
+float Minimap::routeTurn() const { return player ? routeTurnFrom(player.position()) : 0.0f; }
+
+float Minimap::routeTurnFrom(const Vec3& at) const {
+    if (!player || ahead_.size() < 2) return 0.0f;
+    // The point 15 m on along the way.
+    float left = 15.0f;
+    Vec3 p = ahead_.back();
+    for (size_t i = 0; i + 1 < ahead_.size(); ++i) {
+        const float d = glm::length(ahead_[i + 1] - ahead_[i]);
+        if (d >= left) {
+            p = ahead_[i] + (ahead_[i + 1] - ahead_[i]) * (left / d);
+            break;
+        }
+        left -= d;
+    }
+    const Vec3 f = forwardDir();
+    const Vec3 r(f.z, 0.0f, -f.x);
+    const Vec3 d(p.x - at.x, 0.0f, p.z - at.z);
+    if (glm::length(d) < 1e-3f) return 0.0f;
+    return glm::degrees(std::atan2(glm::dot(d, r), glm::dot(d, f)));
+}
+
+void Minimap::paintIcon(UiPainter& p, const std::string& icon, const Vec2& at, float r, const Vec4& color,
+                        const Vec4& outline) {
+    if (icon == "hospital") {
+        const float h = r * 1.05f;
+        p.roundedRect(Rect{at.x - h - 2, at.y - h - 2, 2 * h + 4, 2 * h + 4}, h * 0.35f + 2, outline);
+        p.roundedRect(Rect{at.x - h, at.y - h, 2 * h, 2 * h}, h * 0.35f, color);
+        const Vec4 red(0.85f, 0.12f, 0.12f, 1.0f);
+        const float arm = h * 0.62f, w = h * 0.42f;
+        p.rect(Rect{at.x - arm, at.y - w * 0.5f, 2 * arm, w}, red);
+        p.rect(Rect{at.x - w * 0.5f, at.y - arm, w, 2 * arm}, red);
+    } else if (icon == "crash") {
+        // A warning sign: a triangle with an exclamation mark.
+        const float h = r * 1.25f;
+        const Vec2 top(at.x, at.y - h), left(at.x - h * 1.1f, at.y + h * 0.75f), right(at.x + h * 1.1f, at.y + h * 0.75f);
+        const float o = std::max(2.0f, r * 0.3f);
+        p.triangle(top + Vec2(0.0f, -o * 1.6f), left + Vec2(-o * 1.4f, o), right + Vec2(o * 1.4f, o), outline);
+        p.triangle(top, left, right, color);
+        const Vec4 white(1.0f);
+        p.line(Vec2(at.x, at.y - h * 0.45f), Vec2(at.x, at.y + h * 0.2f), std::max(1.5f, h * 0.22f), white);
+        p.circle(Vec2(at.x, at.y + h * 0.5f), std::max(1.0f, h * 0.13f), white);
+    } else if (icon == "gate") {
+        p.circle(at, r + 2.0f, outline);
+        p.ring(at, r * 0.45f, r, color);
+    } else if (icon == "goal") {
+        p.ring(at, r * 0.7f, r, Vec4(1.0f));
+        p.circle(at, r * 0.45f, color);
+    } else {
+        p.circle(at, r + 2.0f, outline);
+        p.circle(at, r, color);
+    }
+}
+
+void Minimap::paintPlayer(UiPainter& p, const Vec2& at, const Vec2& up, float s, const Vec4& color, const Vec4& outline) {
+    const Vec2 side(-up.y, up.x);
+    const Vec2 tip = at + up * (s * 1.3f), left = at - up * s + side * (s * 0.85f), right = at - up * s - side * (s * 0.85f);
+    const Vec2 notch = at - up * (s * 0.45f);
+    const float o = s * 0.22f;
+    p.triangle(tip + up * o, left + (left - at) * 0.25f, right + (right - at) * 0.25f, outline);
+    p.triangle(tip, left, notch, color);
+    p.triangle(tip, notch, right, color);
+}
+
+void MinimapIcon::reflect(TypeBuilder<MinimapIcon>& t) {
+    t.field("icon", &MinimapIcon::icon).field("color", &MinimapIcon::color);
+}
+
+void MinimapIcon::paintUi(UiPainter& p, const Rect& rect, float scale) {
+    const Vec2 c = rect.center();
+    const float r = std::min(rect.width, rect.height) * 0.36f;
+    const Vec4 outline(0.05f, 0.06f, 0.08f, 1.0f);
+    if (icon == "player") Minimap::paintPlayer(p, c + Vec2(0.0f, r * 0.1f), Vec2(0.0f, -1.0f), r * 0.8f, color, outline);
+    else Minimap::paintIcon(p, icon, c, r, color, outline);
+    (void)scale;
+}
+
 void Minimap::paintUi(UiPainter& p, const Rect& rect, float scale) {
     const float radius = std::min(rect.width, rect.height) * 0.08f;
     p.roundedRect(Rect{rect.x - 3 * scale, rect.y - 3 * scale, rect.width + 6 * scale, rect.height + 6 * scale}, radius + 3 * scale,
@@ -146,19 +324,38 @@ void Minimap::paintUi(UiPainter& p, const Rect& rect, float scale) {
             if (rect.contains(q)) p.circle(q, width * 0.5f, roadColor);
         }
     }
+    // The way to the goal, over the streets.
+    if (ahead_.size() >= 2) {
+        const float w = std::max(3.0f * scale, (roads() ? roads()->roadWidth : 8.0f) * 0.45f * metres);
+        const Rect wide{rect.x - w, rect.y - w, rect.width + 2 * w, rect.height + 2 * w};
+        Vec2 prev = mapPoint(ahead_[0], rect);
+        for (size_t i = 1; i < ahead_.size(); ++i) {
+            const Vec2 q = mapPoint(ahead_[i], rect);
+            if (mayCross(prev, q, wide)) {
+                p.line(prev, q, w, routeColor);
+                if (rect.contains(q)) p.circle(q, w * 0.5f, routeColor);
+            }
+            prev = q;
+        }
+    }
+    const Vec4 outline = frameColor;
     for (MinimapMarker* m : all) {
         if (m->kind != "place") continue;
-        p.circle(mapPoint(m->object().position(), rect), std::max(3.0f * scale, m->size.x * 0.5f * metres), m->color);
+        const float r = std::max(3.0f * scale, m->size.x * 0.5f * metres);
+        if (m->icon == "dot") p.circle(mapPoint(m->object().position(), rect), r, m->color);
+        else paintIcon(p, m->icon, mapPoint(m->object().position(), rect), std::max(r, 6.0f * scale), m->color, outline);
     }
-    // Goals on top; one off the map is pinned to the edge with a pointer outwards.
+    // Goals on top, the current one ringed; one off the map is pinned to the edge with a pointer
+    // outwards.
     const Vec2 mid = rect.center();
+    const MinimapMarker* goal = currentGoal();
     for (MinimapMarker* m : all) {
         if (!m->isGoal()) continue;
         bool pinned = false;
         const Vec2 q = goalPoint(m->object().position(), rect, pinned);
         const float r = std::max(5.0f * scale, m->size.x * 0.5f * metres);
-        p.circle(q, r + 2.0f * scale, frameColor);
-        p.circle(q, r, m->color);
+        if (m == goal) p.ring(q, r + 2.5f * scale, r + 5.0f * scale, Vec4(1.0f));
+        paintIcon(p, m->icon, q, r, m->color, frameColor);
         if (pinned) {
             Vec2 d = q - mid;
             const float l = glm::length(d);
@@ -176,13 +373,7 @@ void Minimap::paintUi(UiPainter& p, const Rect& rect, float scale) {
             const Vec3 f = forwardDir();
             up = Vec2(f.x, -f.z);
         }
-        const Vec2 side(-up.y, up.x);
-        const float s = 9.0f * scale;
-        const Vec2 tip = mid + up * (s * 1.3f), left = mid - up * s + side * (s * 0.85f), right = mid - up * s - side * (s * 0.85f);
-        const Vec2 notch = mid - up * (s * 0.45f);
-        p.triangle(tip + up * 2.0f * scale, left + (left - mid) * 0.25f, right + (right - mid) * 0.25f, frameColor);
-        p.triangle(tip, left, notch, playerColor);
-        p.triangle(tip, notch, right, playerColor);
+        paintPlayer(p, mid, up, 9.0f * scale, playerColor, frameColor);
     }
     p.popClip();
 }

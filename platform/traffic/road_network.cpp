@@ -61,6 +61,7 @@ void RoadNetwork::ensureBuilt() {
     if (built_) return;
     built_ = true;
     lanes_.clear();
+    streetLanes_.clear();
     graph_.assign(nodes.size(), Node{});
     walks_.clear();
     walkLinks_.assign(walkNodes.size(), {});
@@ -83,6 +84,7 @@ void RoadNetwork::ensureBuilt() {
             continue;
         }
         const int ab = static_cast<int>(lanes_.size());
+        streetLanes_.push_back(ab);
         Lane l1;
         l1.from = a; l1.to = b; l1.reverse = ab + 1; l1.dir = glm::normalize(d);
         Lane l2;
@@ -292,6 +294,99 @@ std::vector<int> RoadNetwork::route(int fromLane, int goalNode) {
     for (int l = goal; l >= 0; l = prev[l]) path.push_back(l);
     std::reverse(path.begin(), path.end());
     return path;
+}
+
+int RoadNetwork::nearestStreet(const Vec3& p, Vec3* point) {
+    ensureBuilt();
+    int best = -1;
+    float bestD = std::numeric_limits<float>::max();
+    for (int r = 0; r < static_cast<int>(streetLanes_.size()); ++r) {
+        const Lane& l = lanes_[streetLanes_[r]];
+        const Vec3 a = nodes[l.from], b = nodes[l.to];
+        const Vec3 ab = b - a;
+        const float t = std::clamp(glm::dot(p - a, ab) / std::max(1e-6f, glm::dot(ab, ab)), 0.0f, 1.0f);
+        const Vec3 q = a + ab * t;
+        const float d = glm::length(p - q);
+        if (d < bestD) {
+            bestD = d;
+            best = r;
+            if (point) *point = q;
+        }
+    }
+    return best;
+}
+
+RoadNetwork::Way RoadNetwork::wayBetween(const Vec3& from, const Vec3& to, const Vec3& heading, float reach,
+                                         float turnRound) {
+    Way way;
+    Vec3 start(0.0f), end(0.0f);
+    const int r0 = nearestStreet(from, &start);
+    if (r0 < 0 || glm::length(from - start) > reach) {
+        way.points = {from, to};
+        way.length = glm::length(to - from);
+        return way;
+    }
+    way.onStreets = true;
+    const int r1 = nearestStreet(to, &end);
+    const Lane& l0 = lanes_[streetLanes_[r0]];
+    const Lane& l1 = lanes_[streetLanes_[r1]];
+    Vec3 h(heading.x, 0.0f, heading.z);
+    const bool useHeading = glm::length(h) > 1e-4f;
+    // What setting off from `start` towards `p` costs beyond its length.
+    auto setOff = [&](const Vec3& p) {
+        if (!useHeading) return 0.0f;
+        const Vec3 d(p.x - start.x, 0.0f, p.z - start.z);
+        return glm::dot(d, h) < 0.0f && glm::length(d) > 0.5f ? turnRound : 0.0f;
+    };
+    const int n = static_cast<int>(nodes.size());
+    std::vector<float> cost(n, std::numeric_limits<float>::max());
+    std::vector<int> prev(n, -1);
+    std::vector<char> done(n, 0);
+    cost[l0.from] = glm::length(nodes[l0.from] - start) + setOff(nodes[l0.from]);
+    cost[l0.to] = glm::length(nodes[l0.to] - start) + setOff(nodes[l0.to]);
+    // A few dozen nodes: the plain search without a heap is the quickest.
+    for (;;) {
+        int u = -1;
+        for (int i = 0; i < n; ++i)
+            if (!done[i] && cost[i] < std::numeric_limits<float>::max() && (u < 0 || cost[i] < cost[u])) u = i;
+        if (u < 0) break;
+        done[u] = 1;
+        for (int lane : graph_[u].outLanes) {
+            const int v = lanes_[lane].to;
+            const float c = cost[u] + glm::length(nodes[v] - nodes[u]);
+            if (c < cost[v]) {
+                cost[v] = c;
+                prev[v] = u;
+            }
+        }
+    }
+    // Off the goal's street at either of its ends, or straight along the start's own street.
+    float best = std::numeric_limits<float>::max();
+    int last = -1;
+    for (int e : {l1.from, l1.to}) {
+        if (cost[e] == std::numeric_limits<float>::max()) continue;
+        const float c = cost[e] + glm::length(end - nodes[e]);
+        if (c < best) {
+            best = c;
+            last = e;
+        }
+    }
+    const bool sameStreet = r0 == r1;
+    if (sameStreet && glm::length(end - start) + setOff(end) <= best) last = -2;
+    if (last == -1) return way;   // the streets do not lead there
+    std::vector<Vec3> pts{from, start};
+    if (last >= 0) {
+        std::vector<int> chain;
+        for (int v = last; v >= 0; v = prev[v]) chain.push_back(v);
+        for (auto it = chain.rbegin(); it != chain.rend(); ++it) pts.push_back(nodes[*it]);
+    }
+    pts.push_back(end);
+    pts.push_back(to);
+    for (const Vec3& p : pts)
+        if (way.points.empty() || glm::length(p - way.points.back()) > 0.5f) way.points.push_back(p);
+    if (way.points.size() == 1) way.points.push_back(to);
+    for (size_t i = 1; i < way.points.size(); ++i) way.length += glm::length(way.points[i] - way.points[i - 1]);
+    return way;
 }
 
 } // namespace ll

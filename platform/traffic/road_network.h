@@ -81,6 +81,26 @@ public:
     // The node nearest to `p`, or -1.
     int nearestNode(const Vec3& p) const;
 
+    // A way for a player to follow, along the streets' centre lines (either direction: a driver
+    // may turn round), as the minimap draws it.
+    struct Way {
+        // From `from` onto its street, along the streets, off at the street point nearest the
+        // goal and on to the goal itself; empty when the streets do not lead there.
+        std::vector<Vec3> points;
+        float length = 0.0f;
+        // False when `from` is off the streets (in the air, in a field): the way is then the
+        // straight line to the goal.
+        bool onStreets = false;
+    };
+    // The shortest way from `from` to `to`. A start farther than `reach` metres from every street
+    // gets the straight line. With a `heading` (not zero), setting off backwards costs
+    // `turnRound` metres more, so of two nearly equal ways the one ahead is taken.
+    Way wayBetween(const Vec3& from, const Vec3& to, const Vec3& heading = Vec3(0.0f), float reach = 15.0f,
+                   float turnRound = 40.0f);
+    // The point of the streets' centre lines nearest to `p`: the road (index into the pairs of
+    // `roads` that were kept) and the point; -1 when there is no street.
+    int nearestStreet(const Vec3& p, Vec3* point = nullptr);
+
     // Where a car is on a lane at distance `s` from its start.
     Vec3 lanePoint(int lane, float s);
     // The curve a car takes through the node from the end of lane `in` to the start of lane
@@ -101,6 +121,7 @@ private:
     std::vector<Node> graph_;
     std::vector<Walkway> walks_;
     std::vector<std::vector<int>> walkLinks_;
+    std::vector<int> streetLanes_;   // per kept road, its lane from its first node to its second
 };
 
 } // namespace ll
