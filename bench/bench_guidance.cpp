@@ -3,14 +3,15 @@
 // painting, on the first level as the autopilot drives it to the crash and back to the hospital.
 //
 // The minimap's and the pointer's own frame steps are switched off and run here instead, timed
-// one by one, so every search the drive needs is in the figures. Prints per frame the mean and
-// the worst of the upkeep (way and pointer), of the painting (the whole minimap, its streets
-// included, and the pointer) and of one search across the city.
+// one by one (in the thread's processor time), so every search the drive needs is in the
+// figures. Prints per frame the mean and the worst of the upkeep (way and pointer), of the
+// painting (the whole minimap, its streets included, and the pointer) and of one search across
+// the city.
 // Goal: way and pointer, upkeep and painting of the way and the pointer, under 0.1 ms a frame.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <chrono>
+#include <ctime>
 #include <string>
 
 #include "bench/level_play.h"
@@ -29,12 +30,17 @@
 namespace {
 
 using namespace ll;
-using Clock = std::chrono::steady_clock;
 
 constexpr float kFrame = 1.0f / 60.0f;
 constexpr int kFrames = 150 * 60;   // the drive there and back takes about 75 s of it
 
-double usSince(Clock::time_point t0) { return std::chrono::duration<double, std::micro>(Clock::now() - t0).count(); }
+// The time this thread has run, in microseconds: on a busy machine the figures stay the cost of
+// the work rather than of waiting for a processor.
+double threadUs() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e6 + static_cast<double>(t.tv_nsec) / 1e3;
+}
 
 bool setUp(std::string& error) {
     static bool done = false, ok = false;
@@ -88,15 +94,15 @@ void BM_GuidanceFrame(benchmark::State& state) {
         for (int i = 0; i < kFrames; ++i) {
             FrameLoop::frame(kFrame);
             SceneManager::processEndOfFrame();
-            const auto t0 = Clock::now();
+            const double t0 = threadUs();
             map->updateRoute();
             pointer->lateUpdate();
-            const double u = usSince(t0);
+            const double u = threadUs() - t0;
             painter.begin(1280, 720);
-            const auto t1 = Clock::now();
+            const double t1 = threadUs();
             map->paintUi(painter, mapRect, 1.0f);
             pointer->paintUi(painter, screen, 1.0f);
-            const double p = usSince(t1);
+            const double p = threadUs() - t1;
             upkeep += u;
             paint += p;
             upkeepWorst = std::max(upkeepWorst, u);
