@@ -295,7 +295,11 @@ void Autopilot::drive(SceneObject vehicle, float dt) {
         return;
     }
     goalName = target.name();
-    if (target != plannedGoal_ || path_.empty() || glm::length(goal - plannedPoint_) > 1.0f) {
+    // Put somewhere else (the level's placement at its spawn point, the hand-back after a
+    // cutscene): the path from where it was may run the other way.
+    const bool moved = glm::length(flat(vehicle.position() - lastPos_)) > kJump;
+    lastPos_ = vehicle.position();
+    if (target != plannedGoal_ || path_.empty() || glm::length(goal - plannedPoint_) > 1.0f || moved) {
         plannedGoal_ = target;
         plannedPoint_ = goal;
         plan(vehicle, goal);

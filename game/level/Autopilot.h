@@ -78,6 +78,8 @@ private:
     float creepFor_ = 0.0f;     // edging past it
     float lastStickY_ = 0.0f;
     float lookupAge_ = 1e9f;
+    static constexpr float kJump = 3.0f;   // metres in one frame: put there, not driven
+    Vec3 lastPos_{0.0f};
     std::vector<ComponentHandle> checkpointControllers_, midTriggers_, destinations_;
     std::vector<std::pair<std::string, SceneObject>> buttons_;
     SceneObject vehicle_;
