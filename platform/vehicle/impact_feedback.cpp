@@ -63,7 +63,7 @@ void ImpactFeedback::sparks(int count, float strength, const Vec3& point, const 
     // the contact, mostly up and along the surfaces.
     for (int i = 0; i < count; ++i) {
         SceneObject s = World::instance().createObject("Spark");
-        s.setPosition(point + Vec3(0.0f, 0.1f, 0.0f));
+        s.setPosition(point + Vec3(0.0f, 0.3f, 0.0f));
         const float side = rng_.chance(0.5f) ? 1.0f : -1.0f;
         Vec3 dir = Vec3(rng_.between(-1.0f, 1.0f), rng_.between(0.2f, 1.2f), rng_.between(-1.0f, 1.0f)) +
                    normal * side * 0.6f;
@@ -71,7 +71,7 @@ void ImpactFeedback::sparks(int count, float strength, const Vec3& point, const 
         auto* spark = s.addComponent<ImpactSpark>();
         spark->velocity = glm::normalize(dir) * rng_.between(2.0f, 4.0f + 5.0f * strength);
         spark->life = rng_.between(0.25f, 0.45f + 0.3f * strength);
-        spark->size = rng_.between(0.05f, 0.1f);
+        spark->size = rng_.between(0.12f, 0.2f) * (0.7f + 0.5f * strength);
         auto* look = s.addComponent<MeshRenderer>();
         look->castShadows = false;
         look->receiveShadows = false;
@@ -100,7 +100,7 @@ void ImpactSpark::update() {
     o.setPosition(o.position() + velocity * dt);
     // Stretched along its flight and fading to nothing as it cools.
     const float left = 1.0f - age / life;
-    o.setLocalScale(Vec3(size * left, size * left, size * left * (1.0f + 0.25f * glm::length(velocity))));
+    o.setLocalScale(Vec3(size * left, size * left, size * left * (1.0f + 0.4f * glm::length(velocity))));
     if (glm::length(velocity) > 1e-3f) o.setRotation(lookRotation(glm::normalize(velocity)));
 }
 
