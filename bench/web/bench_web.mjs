@@ -111,9 +111,13 @@ async function benchNode() {
     const n = median(native.filter((x) => x[0] === level).map((x) => x[1]));
     const w = median(web.filter((x) => x[0] === level).map((x) => x[1]));
     nt += n; wt += w;
-    report(`node_level${level}`, `autoplay level ${level + 1}: native / node`, w / n, 'x', null, `native ${n.toFixed(2)} s, node ${w.toFixed(2)} s`);
+    report(`node_level${level}`, `autoplay level ${level + 1}: node / native`, w / n, 'x', null, `native ${n.toFixed(2)} s, node ${w.toFixed(2)} s`);
   }
-  report('startup', 'start-up alone: native / node', median(ws) / median(ns), 'x', null, `native ${median(ns).toFixed(2)} s, node ${median(ws).toFixed(2)} s`);
+  report('startup', 'start-up alone (a scenario that only echoes): node / native', median(ws) / median(ns), 'x', null, `native ${median(ns).toFixed(2)} s, node ${median(ws).toFixed(2)} s`);
+  // The levels without the start-up each run pays (for node: compiling the module).
+  const k = levels.length;
+  report('node_ratio_play', 'the same without the start-up: node / native', (wt - k * median(ws)) / (nt - k * median(ns)), 'x', null,
+    `native ${(nt - k * median(ns)).toFixed(2)} s, node ${(wt - k * median(ws)).toFixed(2)} s of play`);
   report('node_ratio', `WebAssembly under node / native, levels ${levels.map((l) => l + 1).join(', ')} (median of ${opt.runs})`, wt / nt, 'x', 1.5,
     `native ${nt.toFixed(2)} s, node ${wt.toFixed(2)} s`);
 }
