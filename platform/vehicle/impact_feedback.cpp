@@ -59,18 +59,21 @@ void ImpactFeedback::crash(float speed, const Vec3& point, const Vec3& normal) {
 }
 
 void ImpactFeedback::sparks(int count, float strength, const Vec3& point, const Vec3& normal) {
-    // The normal may point either way between the two bodies: the sparks fly out to both sides of
-    // the contact, mostly up and along the surfaces.
+    // They spray back from what was hit, out past the vehicle's flanks and up over its roof, where
+    // the chase camera sees them: away from the point along the vehicle's side of the contact
+    // (the normal may point either way between the two bodies), across it both ways, and up.
+    Vec3 back = object().position() - point;
+    back.y = 0.0f;
+    back = glm::length(back) > 1e-3f ? glm::normalize(back) : Vec3(-normal.x, 0.0f, -normal.z);
+    const Vec3 across(back.z, 0.0f, -back.x);
     for (int i = 0; i < count; ++i) {
         SceneObject s = World::instance().createObject("Spark");
         s.setPosition(point + Vec3(0.0f, 0.3f, 0.0f));
-        const float side = rng_.chance(0.5f) ? 1.0f : -1.0f;
-        Vec3 dir = Vec3(rng_.between(-1.0f, 1.0f), rng_.between(0.2f, 1.2f), rng_.between(-1.0f, 1.0f)) +
-                   normal * side * 0.6f;
-        if (glm::length(dir) < 1e-3f) dir = Vec3(0, 1, 0);
+        const Vec3 dir = back * rng_.between(0.2f, 0.8f) + across * rng_.between(-1.2f, 1.2f) +
+                         Vec3(0.0f, rng_.between(1.2f, 2.2f), 0.0f);
         auto* spark = s.addComponent<ImpactSpark>();
-        spark->velocity = glm::normalize(dir) * rng_.between(2.0f, 4.0f + 5.0f * strength);
-        spark->life = rng_.between(0.25f, 0.45f + 0.3f * strength);
+        spark->velocity = glm::normalize(dir) * rng_.between(6.0f, 9.0f + 6.0f * strength);
+        spark->life = rng_.between(0.35f, 0.5f + 0.3f * strength);
         spark->size = rng_.between(0.12f, 0.2f) * (0.7f + 0.5f * strength);
         auto* look = s.addComponent<MeshRenderer>();
         look->castShadows = false;
@@ -95,7 +98,7 @@ void ImpactSpark::update() {
         return;
     }
     velocity.y -= 9.81f * dt;
-    velocity *= 1.0f - std::min(1.0f, 1.5f * dt);
+    velocity *= 1.0f - std::min(1.0f, 0.5f * dt);
     SceneObject o = object();
     o.setPosition(o.position() + velocity * dt);
     // Stretched along its flight and fading to nothing as it cools.
