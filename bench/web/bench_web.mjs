@@ -226,7 +226,7 @@ async function benchFrame() {
   });
   // The desktop's figure: bench_render's level-1 frame at quality 1 (game, drawing and swap).
   if (!opt.desktopBench) return report('frame_desktop', 'gameplay frame on the desktop (bench_render)', null, 'ms', null, 'no build-release/bench/bench_render (bench/report builds it)');
-  const cmd = [opt.desktopBench, '--benchmark_filter=BM_GameplayFrame/1$', '--benchmark_format=json'];
+  const cmd = [opt.desktopBench, '--benchmark_filter=^BM_GameplayFrame/1(/.*)?$', '--benchmark_format=json'];
   const run = process.env.DISPLAY ? spawnSync(cmd[0], cmd.slice(1), { encoding: 'utf8' })
     : spawnSync('xvfb-run', ['-a', '-s', '-screen 0 1280x720x24', ...cmd], { encoding: 'utf8', env: { ...process.env, LIBGL_ALWAYS_SOFTWARE: '1' } });
   try {

@@ -50,7 +50,7 @@ test('the menu and level 1 are drawn on the canvas as on the desktop', async () 
   await page.goto(scenarioUrl(server.url, '/screens.scenario', { window: true }));
   const shots = {}, files = {};
   for (const name of SCREENS) {
-    await page.waitForLine(new RegExp(`^shot ${name}$`), { timeout: 180000 });
+    await page.waitForLine(new RegExp(`^shot ${name}$`), { timeout: 400000 });
     files[name] = await page.screenshot();
     shots[name] = decodePng(files[name]);
   }

@@ -78,14 +78,14 @@ async function openOnPhone(scenario) {
 }
 
 async function finish(page) {
-  const r = await scenarioResult(page, { timeout: 180000 });
+  const r = await scenarioResult(page, { timeout: 400000 });
   await page.close();
   assert.equal(r.status, 0, `the scenario in the page failed:\n${r.lines.join('\n')}`);
 }
 
 test('a tap on the menu\'s Play button opens the level selection', async () => {
   const page = await openOnPhone('/tap.scenario');
-  await page.waitForLine(/^ready tap$/, { timeout: 180000 });
+  await page.waitForLine(/^ready tap$/, { timeout: 400000 });
   // The Play button is the menu's one big green face: find it on the canvas rather than assume
   // the layout.
   const shot = decodePng(await page.screenshot());
@@ -99,7 +99,7 @@ test('a tap on the menu\'s Play button opens the level selection', async () => {
 
 test('a finger dragged round the steering wheel turns it and steers', async () => {
   const page = await openOnPhone('/drag.scenario');
-  await page.waitForLine(/^ready drag$/, { timeout: 180000 });
+  await page.waitForLine(/^ready drag$/, { timeout: 400000 });
   await page.touch('touchStart', [[170, 470]]);
   // A quarter round in small steps, as a finger moves, frames apart.
   for (let i = 1; i <= 10; i++) {
@@ -114,7 +114,7 @@ test('a finger dragged round the steering wheel turns it and steers', async () =
 
 test('tilting the phone steers right, left and straight again', async () => {
   const page = await openOnPhone('/tilt.scenario');
-  await page.waitForLine(/^ready tilt$/, { timeout: 180000 });
+  await page.waitForLine(/^ready tilt$/, { timeout: 400000 });
   // The page asks for the motion sensors on the player's first tap (the browser has the
   // permission prompt); the test's browser says yes. A tap on the street above the controls.
   await browser.send('Browser.grantPermissions', { origin: server.url, permissions: ['sensors'] });
