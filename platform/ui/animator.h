@@ -18,13 +18,7 @@
 //       { "from": "Any", "to": "Showing", "param": "isShowing", "value": true },
 //       { "from": "Showing", "to": "Shown", "atEnd": true } ] }
 //
-// A track animates one property of its target (the animator's own object when no target is
-// given): "active" (the object's own flag), "localPosition", or "Type.field" of a number,
-// boolean or vector field of a component on the target, optionally one element of a vector
-// ("Image.color.a", "RectTransform.anchoredPosition.y"). "from"/"to" run over the clip (or over
-// "start".."end"). Numbers and vectors are interpolated linearly between keys; booleans, whole
-// numbers and "active" take the last key reached. Events call a method (with an optional "arg")
-// on the components of the animator's own object that have it ("type" narrows it to one type).
+// A state's "clip" (its tracks and events) is read by animation_clip.h, which describes its form.
 //
 // Each frame (scaled time unless `unscaledTime`): the first transition whose condition holds
 // is taken ("Any" transitions first, never into the state already playing; a transition with
@@ -39,6 +33,7 @@
 #include <vector>
 
 #include "platform/core/reflection.h"
+#include "platform/ui/animation_clip.h"
 
 namespace ll {
 
@@ -47,38 +42,6 @@ class Animator;
 struct AnimatorParameter {
     std::string name;
     bool defaultValue = false;
-};
-
-struct AnimationKey {
-    float time = 0.0f;
-    Vec4 value{0.0f};
-};
-
-struct AnimationTrack {
-    enum class Target { Active, LocalPosition, Field };
-    SceneObject target;            // empty: the animator's own object
-    std::string property;          // as written in the scene
-    Target kind = Target::Field;
-    const TypeInfo* type = nullptr;
-    const FieldInfo* field = nullptr;
-    int element = -1;              // one element of a vector field, or -1 for all of it
-    int dims = 1;                  // numbers per key
-    bool stepped = false;          // booleans and integers do not interpolate
-    std::vector<AnimationKey> keys;
-};
-
-struct AnimationEvent {
-    float time = 0.0f;
-    std::string type;   // empty: any component of the object that has the method
-    std::string method;
-    Value arg;
-};
-
-struct AnimationClip {
-    float length = 0.0f;
-    bool loop = false;
-    std::vector<AnimationTrack> tracks;
-    std::vector<AnimationEvent> events;
 };
 
 struct AnimatorState {
