@@ -133,12 +133,16 @@ private:
 
     bool ensureNetwork();
     void build();
+    void refreshPlayer();
+    bool farFromPlayer(const Vec3& p, float distance) const;
+
+    // Cars (traffic_cars.cpp).
+    void buildCars();
+    // Each car one physics step: recycled when out of reach or the centre jumped, else driven.
+    void updateCars(const Vec3& centre, bool jumped, float dt);
     void spawnCar(Car& c, bool initial);
-    void spawnWalker(Walker& w, bool initial);
     void stepCar(Car& c, int index, float dt);
-    void stepWalker(Walker& w, float dt);
     void placeCar(Car& c, bool teleport);
-    void placeWalker(Walker& w, bool teleport);
     int chooseNext(int lane);
     // Whether `lane` runs along one of `closedRoads` (an entry naming no road is reported once).
     bool laneClosed(int lane);
@@ -149,9 +153,14 @@ private:
     // is the car it meets, if it is one.
     float obstacleAhead(const Car& c, int index, int& blocker);
     bool junctionClear(const Car& c, int index, int node) const;
+
+    // People (traffic_pedestrians.cpp).
+    void buildWalkers();
+    void updateWalkers(const Vec3& centre, bool jumped, float dt);
+    void spawnWalker(Walker& w, bool initial);
+    void stepWalker(Walker& w, float dt);
+    void placeWalker(Walker& w, bool teleport);
     bool crossingClear(const Vec3& a, const Vec3& b) const;
-    void refreshPlayer();
-    bool farFromPlayer(const Vec3& p, float distance) const;
     Vec3 walkerPoint(const Walker& w) const;
 
     RoadNetwork* net_ = nullptr;
