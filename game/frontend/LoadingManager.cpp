@@ -1,6 +1,5 @@
 #include "game/frontend/LoadingManager.h"
 
-#include "game/frontend/MenuPanels.h"
 #include "platform/core/scene_manager.h"
 #include "platform/ui/slider.h"
 #include "platform/ui/text_label.h"
@@ -31,9 +30,9 @@ TimedRoutine LoadingManager::loadRoutine() {
 
 void LoadingManager::start() {
     // Scene-construction faults, named once; the load still runs without its display.
-    if (!loadingSlider) MenuPanels::reportMissing(*this, "loadingSlider");
-    if (!loadingText) MenuPanels::reportMissing(*this, "loadingText");
-    if (LevelName.empty()) MenuPanels::reportMissing(*this, "LevelName");
+    if (!loadingSlider) reportMissing("loadingSlider");
+    if (!loadingText) reportMissing("loadingText");
+    if (LevelName.empty()) reportMissing("LevelName");
     startLoading();
     // Already gone when another scene's music took over; nothing left to stop then.
     if (Music) Music.destroy();

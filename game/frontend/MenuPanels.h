@@ -11,7 +11,4 @@ namespace ll::MenuPanels {
 // Activates or deactivates `panel`; an empty or destroyed reference is reported, naming `field`.
 void setActive(const Component& owner, SceneObject panel, std::string_view field, bool active);
 
-// Reports a designer reference that is missing, in the same words.
-void reportMissing(const Component& owner, std::string_view field);
-
 } // namespace ll::MenuPanels

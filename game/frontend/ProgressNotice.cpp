@@ -30,7 +30,7 @@ void ProgressNotice::start() {
     if (TextLabel* label = message.get())
         label->setText(text);
     else
-        MenuPanels::reportMissing(*this, "message");
+        reportMissing("message");
     MenuPanels::setActive(*this, panel, "panel", true);
     Log::info("Told the player that progress cannot be saved: " + problem);
 }

@@ -68,7 +68,7 @@ void CarHolderSwitch::CarPlayer3() {
 
 void CarHolderSwitch::follow(SceneObject holder, const char* field, SceneObject rig) const {
     if (!holder) {
-        MenuPanels::reportMissing(*this, field);
+        reportMissing(field);
         return;
     }
     TargetFollower* follower = TargetFollower::on(holder);
@@ -82,7 +82,7 @@ void CarHolderSwitch::follow(SceneObject holder, const char* field, SceneObject 
 
 void CarHolderSwitch::carryTraffic(SceneObject rig) const {
     if (!trafficSpawner) {
-        MenuPanels::reportMissing(*this, "trafficSpawner");
+        reportMissing("trafficSpawner");
         return;
     }
     if (!rig) return;   // already reported with the rig's own field
@@ -96,7 +96,7 @@ void CarHolderSwitch::destroy(SceneObject o, const char* field) const {
     if (o)
         o.destroy();
     else
-        MenuPanels::reportMissing(*this, field);
+        reportMissing(field);
 }
 
 } // namespace ll

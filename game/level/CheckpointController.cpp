@@ -2,9 +2,6 @@
 
 #include <string>
 
-#include "game/frontend/MenuPanels.h"
-#include "platform/host/log.h"
-
 namespace ll {
 
 void CheckpointController::reflect(TypeBuilder<CheckpointController>& t) {
@@ -30,8 +27,7 @@ void CheckpointController::SetCurrentCheckpoint(Checkpoint* checkpoint) {
     }
     CurrentCheckpoint = checkpoint;
     if (!checkpoint) {
-        Log::error("CheckpointController on " + object().path() + ": CheckpointsList[" + std::to_string(CheckpointId) +
-                   "] is not set; the route stops there");
+        reportMissing("CheckpointsList[" + std::to_string(CheckpointId) + "]", "the route stops there");
         return;
     }
     checkpoint->addActivated(this, [this] { CheckpointActivated(); });
@@ -53,14 +49,14 @@ void CheckpointController::CheckpointActivated() {
     if (LookAtTargetController* arrow = Arrow.get())
         arrow->object().setActive(false);
     else
-        MenuPanels::reportMissing(*this, "Arrow");
+        reportMissing("Arrow");
 }
 
 void CheckpointController::pointAt(Checkpoint& checkpoint) {
     if (LookAtTargetController* arrow = Arrow.get())
         arrow->Target = checkpoint.object();
     else
-        MenuPanels::reportMissing(*this, "Arrow");
+        reportMissing("Arrow");
 }
 
 } // namespace ll

@@ -99,13 +99,9 @@ void GameManager::reflect(TypeBuilder<GameManager>& t) {
 
 // --- helpers ---------------------------------------------------------------------------------------
 
-void GameManager::missing(const char* field) const {
-    Log::error("GameManager on " + object().path() + ": " + field + " is not set");
-}
-
 void GameManager::show(SceneObject o, const char* field, bool active) {
     if (!o) {
-        missing(field);
+        reportMissing(field);
         return;
     }
     o.setActive(active);
@@ -142,14 +138,14 @@ void GameManager::start() {
         music->setClip(bgMusic);
         music->play();
     } else {
-        missing("mAudioSource");
+        reportMissing("mAudioSource");
     }
 }
 
 void GameManager::objectiveSetter(int number) {
     if (number < 0 || number > 9) return;
     if (!mPellion) {
-        missing("mPellion");
+        reportMissing("mPellion");
         return;
     }
     const std::string* objective = mPellion->objectiveOf(number);
@@ -157,7 +153,7 @@ void GameManager::objectiveSetter(int number) {
     if (TextLabel* label = objText.get())
         label->setText(*objective);
     else
-        missing("objText");
+        reportMissing("objText");
 }
 
 void GameManager::showObjectives() {
@@ -225,7 +221,7 @@ void GameManager::hideOnStars() {
         if (onStars[i])
             onStars[i].setActive(false);
         else
-            missing(("onStars[" + std::to_string(i) + "]").c_str());
+            reportMissing("onStars[" + std::to_string(i) + "]");
     }
 }
 
@@ -253,7 +249,7 @@ void GameManager::levelComplete() {
     if (TimeManager* timer = mTimeManager.get()) {
         starsRecieved = timer->givingStars();
     } else {
-        missing("mTimeManager");
+        reportMissing("mTimeManager");
         starsRecieved = 1;   // a completed level earns at least one star
     }
     showOnStars(starsRecieved);
@@ -278,7 +274,7 @@ void GameManager::cashEarned(int number) {
         line += std::to_string(PLAYER_CASH);
         label->setText(line);
     } else {
-        missing("cashEarn");
+        reportMissing("cashEarn");
     }
     storeInt(ProgressKeys::playerCash, PLAYER_CASH);
 }

@@ -160,7 +160,6 @@ private:
     // Activates or deactivates a designer object; an empty reference is reported, naming the field.
     void show(SceneObject o, const char* field, bool active);
     void tint(SceneObject o, const char* field, const Vec4& color);
-    void missing(const char* field) const;
     // Stores an integer now, or adds it to the completion being stored (levelComplete).
     void storeInt(std::string_view key, int32_t value);
 

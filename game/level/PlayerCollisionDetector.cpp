@@ -1,6 +1,5 @@
 #include "game/level/PlayerCollisionDetector.h"
 
-#include "game/frontend/MenuPanels.h"
 #include "game/level/GameManager.h"
 #include "platform/ui/text_label.h"
 
@@ -40,7 +39,7 @@ void PlayerCollisionDetector::GameFailed() {
     if (GameManager* game = mGameManager.get())
         game->levelFailed();
     else
-        MenuPanels::reportMissing(*this, "mGameManager");
+        reportMissing("mGameManager");
 }
 
 } // namespace ll

@@ -25,7 +25,7 @@ void PlayerPositionManager::awake() {
     if (blockOut)
         blockOut.setActive(true);
     else
-        Log::error("PlayerPositionManager on " + object().path() + ": blockOut is not set");
+        reportMissing("blockOut");
 }
 
 void PlayerPositionManager::start() {

@@ -8,7 +8,6 @@
 #include "game/level/PlayerPositionManager.h"
 #include "game/progress/ProgressKeys.h"
 #include "platform/core/process_value.h"
-#include "platform/host/log.h"
 #include "platform/scenario/scenario_api.h"
 #include "platform/store/progress_store.h"
 #include "platform/time/time.h"
@@ -31,7 +30,7 @@ void TimeManager::reflect(TypeBuilder<TimeManager>& t) {
 
 void TimeManager::awake() {
     if (!mPellion) {
-        Log::error("TimeManager on " + object().path() + ": mPellion is not set");
+        reportMissing("mPellion");
     } else if (const int32_t* limit = mPellion->timeOf(PlayerPositionManager::currentLevel)) {
         maxTime = static_cast<float>(*limit);
     }
@@ -59,7 +58,7 @@ void TimeManager::update() {
         if (game)
             game->timesUpNow();
         else
-            Log::error("TimeManager on " + object().path() + ": mGameManager is not set");
+            reportMissing("mGameManager");
         if (label) {
             display_.assign(kTimesUpText);
             label->setText(display_);

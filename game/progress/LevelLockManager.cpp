@@ -105,7 +105,7 @@ void LevelLockManager::lockUnlock() {
             if (lock)
                 lock.destroy();
             else
-                MenuPanels::reportMissing(*this, field + (button ? " lock overlay (child 1)" : ""));
+                reportMissing(field + (button ? " lock overlay (child 1)" : ""));
             continue;
         }
         Log::info(kLockedLogText + std::to_string(levelLocks[i]));
@@ -113,7 +113,7 @@ void LevelLockManager::lockUnlock() {
         if (widget)
             widget->interactable = false;
         else
-            MenuPanels::reportMissing(*this, field + (button ? " Button" : ""));
+            reportMissing(field + (button ? " Button" : ""));
     }
 }
 

@@ -73,7 +73,7 @@ void vehicleLockManager::refresh() {
     if (plyerCash)
         plyerCash->setText(std::to_string(GameManager::PLAYER_CASH));
     else
-        MenuPanels::reportMissing(*this, "plyerCash");
+        reportMissing("plyerCash");
     unlockFirstTruck();
     unlockSecondTruck();
     unlockThirdTruck();

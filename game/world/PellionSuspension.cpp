@@ -1,7 +1,5 @@
 #include "game/world/PellionSuspension.h"
 
-#include "game/frontend/MenuPanels.h"
-
 namespace ll {
 
 void PellionSuspension::reflect(TypeBuilder<PellionSuspension>& t) {
@@ -10,7 +8,7 @@ void PellionSuspension::reflect(TypeBuilder<PellionSuspension>& t) {
 
 void PellionSuspension::update() {
     if (!wheel) {
-        if (!reported_) MenuPanels::reportMissing(*this, "wheel");
+        if (!reported_) reportMissing("wheel");
         reported_ = true;
         return;
     }

@@ -14,6 +14,12 @@ const std::string kUnregistered = "Component";
 
 const std::string& Component::typeName() const { return type_ ? type_->name : kUnregistered; }
 
+void Component::reportMissing(std::string_view field, std::string_view consequence) const {
+    std::string text = typeName() + " on " + object_.path() + ": " + std::string(field) + " is not set";
+    if (!consequence.empty()) text += "; " + std::string(consequence);
+    Log::error(text);
+}
+
 void Component::setEnabled(bool enabled) {
     if (enabled_ == enabled) return;
     enabled_ = enabled;

@@ -92,6 +92,10 @@ public:
     bool isActiveAndEnabled() const;
     bool isDestroyed() const { return destroyed_; }
 
+    // Logs a reference or setting the designer left empty, naming this component, its object and
+    // the field: "<Type> on <path>: <field> is not set", then "; <consequence>" when one is given.
+    void reportMissing(std::string_view field, std::string_view consequence = {}) const;
+
     // Steps the engine calls; see the order above.
     virtual void awake() {}
     virtual void onEnable() {}
