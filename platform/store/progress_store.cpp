@@ -1,19 +1,18 @@
 #include "platform/store/progress_store.h"
 
 #include "platform/host/log.h"
+#include "platform/store/damaged_file.h"
+#include "platform/store/store_fault_vfs.h"
 
 #include <sqlite3.h>
 
-#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <ctime>
 #include <fcntl.h>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <pwd.h>
 #include <sys/file.h>
@@ -33,228 +32,6 @@ constexpr int kBusyTimeoutMs = 4;
 
 constexpr const char* kCreateTable =
     "CREATE TABLE IF NOT EXISTS progress(key TEXT PRIMARY KEY NOT NULL, value) WITHOUT ROWID";
-
-// Companion files SQLite keeps next to a database; they travel with it when it is moved aside.
-constexpr const char* kCompanions[] = {"-wal", "-shm", "-journal"};
-
-constexpr char kSqliteMagic[16] = {'S', 'Q', 'L', 'i', 't', 'e', ' ', 'f',
-                                   'o', 'r', 'm', 'a', 't', ' ', '3', '\0'};
-
-// --- Write-fault shim -------------------------------------------------------------------------
-// A thin VFS over the default one. It only forwards, except that xWrite reports a full disk while
-// the owning store's fault switch is on, so tests see SQLite's real failure path.
-
-struct VfsShim {
-    sqlite3_vfs vfs{};
-    sqlite3_vfs* real = nullptr;
-    std::string name;
-    std::atomic<bool> failWrites{false};
-    // Bytes the disk still takes before it is full; negative: no limit.
-    std::atomic<int64_t> room{-1};
-    bool registered = false;
-};
-
-struct ShimFile {
-    sqlite3_file base;
-    sqlite3_file* real;
-    VfsShim* shim;
-};
-
-sqlite3_file* realFile(sqlite3_file* file) { return reinterpret_cast<ShimFile*>(file)->real; }
-sqlite3_vfs* realVfs(sqlite3_vfs* vfs) { return static_cast<VfsShim*>(vfs->pAppData)->real; }
-
-int shimClose(sqlite3_file* f) {
-    sqlite3_file* r = realFile(f);
-    return r->pMethods->xClose(r);
-}
-int shimRead(sqlite3_file* f, void* buffer, int amount, sqlite3_int64 offset) {
-    sqlite3_file* r = realFile(f);
-    return r->pMethods->xRead(r, buffer, amount, offset);
-}
-int shimWrite(sqlite3_file* f, const void* buffer, int amount, sqlite3_int64 offset) {
-    VfsShim* shim = reinterpret_cast<ShimFile*>(f)->shim;
-    if (shim->failWrites.load(std::memory_order_relaxed)) return SQLITE_FULL;
-    for (int64_t room = shim->room.load(); room >= 0;) {
-        if (room < amount) return SQLITE_FULL;
-        if (shim->room.compare_exchange_weak(room, room - amount)) break;
-    }
-    sqlite3_file* r = realFile(f);
-    return r->pMethods->xWrite(r, buffer, amount, offset);
-}
-int shimTruncate(sqlite3_file* f, sqlite3_int64 size) {
-    sqlite3_file* r = realFile(f);
-    return r->pMethods->xTruncate(r, size);
-}
-int shimSync(sqlite3_file* f, int flags) {
-    sqlite3_file* r = realFile(f);
-    return r->pMethods->xSync(r, flags);
-}
-int shimFileSize(sqlite3_file* f, sqlite3_int64* size) {
-    sqlite3_file* r = realFile(f);
-    return r->pMethods->xFileSize(r, size);
-}
-int shimLock(sqlite3_file* f, int level) {
-    sqlite3_file* r = realFile(f);
-    return r->pMethods->xLock(r, level);
-}
-int shimUnlock(sqlite3_file* f, int level) {
-    sqlite3_file* r = realFile(f);
-    return r->pMethods->xUnlock(r, level);
-}
-int shimCheckReservedLock(sqlite3_file* f, int* out) {
-    sqlite3_file* r = realFile(f);
-    return r->pMethods->xCheckReservedLock(r, out);
-}
-int shimFileControl(sqlite3_file* f, int op, void* arg) {
-    sqlite3_file* r = realFile(f);
-    return r->pMethods->xFileControl(r, op, arg);
-}
-int shimSectorSize(sqlite3_file* f) {
-    sqlite3_file* r = realFile(f);
-    return r->pMethods->xSectorSize(r);
-}
-int shimDeviceCharacteristics(sqlite3_file* f) {
-    sqlite3_file* r = realFile(f);
-    return r->pMethods->xDeviceCharacteristics(r);
-}
-int shimShmMap(sqlite3_file* f, int page, int pageSize, int extend, void volatile** out) {
-    sqlite3_file* r = realFile(f);
-    if (r->pMethods->iVersion < 2) return SQLITE_IOERR;
-    return r->pMethods->xShmMap(r, page, pageSize, extend, out);
-}
-int shimShmLock(sqlite3_file* f, int offset, int n, int flags) {
-    sqlite3_file* r = realFile(f);
-    if (r->pMethods->iVersion < 2) return SQLITE_IOERR;
-    return r->pMethods->xShmLock(r, offset, n, flags);
-}
-void shimShmBarrier(sqlite3_file* f) {
-    sqlite3_file* r = realFile(f);
-    if (r->pMethods->iVersion >= 2) r->pMethods->xShmBarrier(r);
-}
-int shimShmUnmap(sqlite3_file* f, int deleteFlag) {
-    sqlite3_file* r = realFile(f);
-    if (r->pMethods->iVersion < 2) return SQLITE_OK;
-    return r->pMethods->xShmUnmap(r, deleteFlag);
-}
-int shimFetch(sqlite3_file* f, sqlite3_int64 offset, int amount, void** out) {
-    sqlite3_file* r = realFile(f);
-    if (r->pMethods->iVersion < 3) {
-        *out = nullptr;
-        return SQLITE_OK;
-    }
-    return r->pMethods->xFetch(r, offset, amount, out);
-}
-int shimUnfetch(sqlite3_file* f, sqlite3_int64 offset, void* p) {
-    sqlite3_file* r = realFile(f);
-    if (r->pMethods->iVersion < 3) return SQLITE_OK;
-    return r->pMethods->xUnfetch(r, offset, p);
-}
-
-const sqlite3_io_methods kShimIo = {
-    3,
-    shimClose,
-    shimRead,
-    shimWrite,
-    shimTruncate,
-    shimSync,
-    shimFileSize,
-    shimLock,
-    shimUnlock,
-    shimCheckReservedLock,
-    shimFileControl,
-    shimSectorSize,
-    shimDeviceCharacteristics,
-    shimShmMap,
-    shimShmLock,
-    shimShmBarrier,
-    shimShmUnmap,
-    shimFetch,
-    shimUnfetch,
-};
-
-int shimOpen(sqlite3_vfs* vfs, sqlite3_filename name, sqlite3_file* file, int flags, int* outFlags) {
-    auto* shim = static_cast<VfsShim*>(vfs->pAppData);
-    auto* shimFile = reinterpret_cast<ShimFile*>(file);
-    shimFile->base.pMethods = nullptr;
-    shimFile->real = reinterpret_cast<sqlite3_file*>(shimFile + 1);
-    shimFile->real->pMethods = nullptr;
-    shimFile->shim = shim;
-    int rc = shim->real->xOpen(shim->real, name, shimFile->real, flags, outFlags);
-    if (shimFile->real->pMethods) {
-        if (rc == SQLITE_OK)
-            shimFile->base.pMethods = &kShimIo;
-        else
-            shimFile->real->pMethods->xClose(shimFile->real);
-    }
-    return rc;
-}
-int shimDelete(sqlite3_vfs* v, const char* name, int syncDir) {
-    return realVfs(v)->xDelete(realVfs(v), name, syncDir);
-}
-int shimAccess(sqlite3_vfs* v, const char* name, int flags, int* out) {
-    return realVfs(v)->xAccess(realVfs(v), name, flags, out);
-}
-int shimFullPathname(sqlite3_vfs* v, const char* name, int size, char* out) {
-    return realVfs(v)->xFullPathname(realVfs(v), name, size, out);
-}
-void* shimDlOpen(sqlite3_vfs* v, const char* name) { return realVfs(v)->xDlOpen(realVfs(v), name); }
-void shimDlError(sqlite3_vfs* v, int size, char* out) { realVfs(v)->xDlError(realVfs(v), size, out); }
-void (*shimDlSym(sqlite3_vfs* v, void* handle, const char* symbol))(void) {
-    return realVfs(v)->xDlSym(realVfs(v), handle, symbol);
-}
-void shimDlClose(sqlite3_vfs* v, void* handle) { realVfs(v)->xDlClose(realVfs(v), handle); }
-int shimRandomness(sqlite3_vfs* v, int size, char* out) {
-    return realVfs(v)->xRandomness(realVfs(v), size, out);
-}
-int shimSleep(sqlite3_vfs* v, int micros) { return realVfs(v)->xSleep(realVfs(v), micros); }
-int shimCurrentTime(sqlite3_vfs* v, double* out) { return realVfs(v)->xCurrentTime(realVfs(v), out); }
-int shimGetLastError(sqlite3_vfs* v, int size, char* out) {
-    return realVfs(v)->xGetLastError ? realVfs(v)->xGetLastError(realVfs(v), size, out) : 0;
-}
-int shimCurrentTimeInt64(sqlite3_vfs* v, sqlite3_int64* out) {
-    return realVfs(v)->xCurrentTimeInt64(realVfs(v), out);
-}
-int shimSetSystemCall(sqlite3_vfs* v, const char* name, sqlite3_syscall_ptr call) {
-    return realVfs(v)->xSetSystemCall(realVfs(v), name, call);
-}
-sqlite3_syscall_ptr shimGetSystemCall(sqlite3_vfs* v, const char* name) {
-    return realVfs(v)->xGetSystemCall(realVfs(v), name);
-}
-const char* shimNextSystemCall(sqlite3_vfs* v, const char* name) {
-    return realVfs(v)->xNextSystemCall(realVfs(v), name);
-}
-
-void installShim(VfsShim& shim) {
-    static std::atomic<int> counter{0};
-    shim.real = sqlite3_vfs_find(nullptr);
-    if (!shim.real) return;
-    shim.name = "ll-progress-" + std::to_string(counter.fetch_add(1));
-    sqlite3_vfs& v = shim.vfs;
-    v.iVersion = shim.real->iVersion < 3 ? shim.real->iVersion : 3;
-    v.szOsFile = static_cast<int>(sizeof(ShimFile)) + shim.real->szOsFile;
-    v.mxPathname = shim.real->mxPathname;
-    v.zName = shim.name.c_str();
-    v.pAppData = &shim;
-    v.xOpen = shimOpen;
-    v.xDelete = shimDelete;
-    v.xAccess = shimAccess;
-    v.xFullPathname = shimFullPathname;
-    v.xDlOpen = shimDlOpen;
-    v.xDlError = shimDlError;
-    v.xDlSym = shimDlSym;
-    v.xDlClose = shimDlClose;
-    v.xRandomness = shimRandomness;
-    v.xSleep = shimSleep;
-    v.xCurrentTime = shimCurrentTime;
-    v.xGetLastError = shimGetLastError;
-    if (v.iVersion >= 2) v.xCurrentTimeInt64 = shimCurrentTimeInt64;
-    if (v.iVersion >= 3) {
-        v.xSetSystemCall = shimSetSystemCall;
-        v.xGetSystemCall = shimGetSystemCall;
-        v.xNextSystemCall = shimNextSystemCall;
-    }
-    shim.registered = sqlite3_vfs_register(&v, 0) == SQLITE_OK;
-}
 
 // --- Helpers ----------------------------------------------------------------------------------
 
@@ -305,98 +82,17 @@ std::string columnText(sqlite3_stmt* statement, int column) {
                        static_cast<size_t>(sqlite3_column_bytes(statement, column)));
 }
 
-bool isDamageCode(int rc) {
-    int primary = rc & 0xff;
-    return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB;
-}
-
-bool pathExists(const std::string& path) {
-    struct stat info;
-    return ::lstat(path.c_str(), &info) == 0 || errno != ENOENT;
-}
-
-// rename() that fails with EEXIST instead of replacing an existing file.
-int renameNoReplace(const std::string& from, const std::string& to) {
-#ifdef __EMSCRIPTEN__
-    // The browser's file system has neither renameat2 nor hard links. It lives in this page's
-    // memory and only this thread changes it, so nothing can take the name between the check
-    // and the rename.
-    if (pathExists(to)) {
-        errno = EEXIST;
-        return -1;
-    }
-    return ::rename(from.c_str(), to.c_str());
-#else
-    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
-    if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP) return -1;
-    // Filesystems without RENAME_NOREPLACE: a hard link refuses an existing name too.
-    if (::link(from.c_str(), to.c_str()) != 0) return -1;
-    if (::unlink(from.c_str()) == 0) return 0;
-    int error = errno;
-    ::unlink(to.c_str());
-    errno = error;
-    return -1;
-#endif
-}
-
-// Renames file (and its companions) to a name no file has yet; aside receives the new name.
-bool moveAside(const std::string& file, std::string& aside, std::string& error) {
-    std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    char stamp[32];
-    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
-    const std::string stem = file + ".damaged-" + stamp;
-    for (int n = 0; n < 10000 && aside.empty(); ++n) {
-        std::string candidate = n == 0 ? stem : stem + "-" + std::to_string(n);
-        bool taken = pathExists(candidate);
-        for (const char* suffix : kCompanions) taken = taken || pathExists(candidate + suffix);
-        if (taken) continue;
-        if (renameNoReplace(file, candidate) == 0) {
-            aside = candidate;
-        } else if (errno != EEXIST) {
-            error = "renaming it to " + candidate + " failed: " + std::strerror(errno);
-            return false;
-        }
-    }
-    if (aside.empty()) {
-        error = "no free name starting with " + stem;
-        return false;
-    }
-    for (const char* suffix : kCompanions) {
-        const std::string from = file + suffix;
-        if (!pathExists(from)) continue;
-        if (renameNoReplace(from, aside + suffix) != 0) {
-            error = "moved it to " + aside + " but renaming " + from + " to " + aside + suffix +
-                    " failed: " + std::strerror(errno);
-            return false;
-        }
-    }
-    return true;
-}
-
-// Looks at the first bytes without SQLite, so that a file SQLite might take for an empty
-// database (too short to hold a header) is never written over. Empty reason: looks like SQLite.
-std::string headerProblem(const std::string& file, uintmax_t size) {
-    std::ifstream in(file, std::ios::binary);
-    char header[sizeof kSqliteMagic] = {};
-    if (!in.read(header, sizeof header) || std::memcmp(header, kSqliteMagic, sizeof header) != 0)
-        return "it is not an SQLite database";
-    if (size < 512) return "it is truncated (" + std::to_string(size) + " bytes)";
-    return {};
-}
-
 } // namespace
 
-struct ProgressStore::FaultVfs : VfsShim {};
+struct ProgressStore::FaultVfs : StoreFaultVfs {};
 
 // --- ProgressStore ----------------------------------------------------------------------------
 
-ProgressStore::ProgressStore() : vfs_(std::make_unique<FaultVfs>()) { installShim(*vfs_); }
+ProgressStore::ProgressStore() : vfs_(std::make_unique<FaultVfs>()) { installFaultVfs(*vfs_); }
 
 ProgressStore::~ProgressStore() {
     closeLocked();
-    if (vfs_->registered) sqlite3_vfs_unregister(&vfs_->vfs);
+    removeFaultVfs(*vfs_);
 }
 
 ProgressStore& ProgressStore::instance() {
@@ -455,7 +151,7 @@ bool ProgressStore::open(const std::string& path) {
             if (outcome == OpenOutcome::Damaged) {
                 std::string aside;
                 std::string moveError;
-                if (moveAside(path, aside, moveError)) {
+                if (moveDamagedAside(path, aside, moveError)) {
                     movedAside_ = aside;
                     Log::error("Progress store: " + path + " is damaged (" + reason +
                                "); moved it aside to " + aside + " and started a fresh store");
@@ -556,7 +252,7 @@ ProgressStore::OpenOutcome ProgressStore::openFile(const std::string& file, bool
                 reason = std::string("cannot read it: ") + std::strerror(errno);
                 return OpenOutcome::Failed;
             }
-            reason = headerProblem(file, size);
+            reason = storeHeaderProblem(file, size);
             if (!reason.empty()) return OpenOutcome::Damaged;
         }
     }

@@ -32,7 +32,8 @@
 // (a directory in the way, no path), the store runs in memory for this run so the game keeps
 // going. mode() tells which, saveProblem() why progress cannot be saved, and the error is logged
 // once at open. Files carrying triggers or views (which would change what a write does) count as
-// damaged, and the connection runs with SQLite's defensive settings.
+// damaged, and the connection runs with SQLite's defensive settings. The header check and the
+// moving aside are in damaged_file.h.
 //
 // Failures: no call throws. A write that fails returns false, logs an error naming the key and
 // SQLite's message, and leaves everything stored before untouched. Reads that fail return the
@@ -150,7 +151,8 @@ public:
     bool write(const Batch& batch);
 
     // While true, every write to the store's files fails inside SQLite as on a full disk, so
-    // writes return false and nothing stored before is lost. Applies to the on-disk store.
+    // writes return false and nothing stored before is lost. Applies to the on-disk store, through
+    // the store's own file-system layer (store_fault_vfs.h).
     void setWriteFailureForTesting(bool fail);
     // The disk takes `bytes` more bytes of the store's writes and is full after that (negative: no
     // limit again), so a write fails part of the way through.
