@@ -356,7 +356,7 @@ def level_button(n):
     col = (n - 1) % 5
     row = (n - 1) // 5
     x = -420 + 210 * col
-    y = 95 - 190 * row
+    y = 88 - 176 * row
     stars = obj("Stars", [at((0, -38), (130, 36))], [
         obj(f"StarSlot{k}", [at((-42 + 42 * (k - 1), 0), (40, 40)), label("★", 34, STAR_OFF)], [
             obj("Star", [stretch(), label("★", 34, YELLOW)], active=False),
@@ -391,10 +391,10 @@ def level_selection_panel(active):
         text("Title", "SELECT LEVEL", (140, 305), (620, 70), font=54),
         text("Subtitle", "Ten emergencies across the city. Finish a level to open the next one.",
              (140, 250), (820, 36), font=22, color=PALE),
-        obj("Grid", [at((60, 45), (1100, 420))], [level_button(n) for n in range(1, 11)]),
-        button("BackButton", "BACK", binding(LEVELS, "LevelLockManager", "backToMain"), (-170, 64), (300, 104), GREY,
+        obj("Grid", [at((60, -38), (1100, 400))], [level_button(n) for n in range(1, 11)]),
+        button("BackButton", "BACK", binding(LEVELS, "LevelLockManager", "backToMain"), (-170, 58), (300, 104), GREY,
                font=28, anchor=(0.5, 0)),
-        button("GarageButton", "GARAGE", binding(LEVELS, "LevelLockManager", "backToShop"), (170, 64), (300, 104),
+        button("GarageButton", "GARAGE", binding(LEVELS, "LevelLockManager", "backToShop"), (170, 58), (300, 104),
                BLUE, font=28, anchor=(0.5, 0)),
     ], active=active)
 
