@@ -461,12 +461,39 @@ def ground_objects():
     out.append(water_body("River", RIVER_X[0], RIVER_X[1], -460, 640))
     out.append(water_body("Lake", LAKE[0], LAKE[1], LAKE[2], LAKE[3]))
     out += cliff_objects()
+    out += far_land()
     # The island in the lake.
     ix, iz, hs = ISLAND
     out.append(obj("Island", [mesh("box", SAND), box_collider((1, 1, 1))], [
         obj("Meadow", [mesh("box", GRASS, shadows=False)], pos=(0, 0.5, 0), scale=(0.8, 0.05, 0.8)),
     ], pos=(ix, -0.4, iz), scale=(hs * 2, 1.6, hs * 2)))
     return out
+
+
+# The country round the city, out past the cameras' far plane: flat fields and the river running
+# on, with no colliders (nothing drives there); the fog turns them into the haze of the horizon,
+# so that no height the helicopter reaches shows the world's edge.
+FAR_REACH = 3000.0
+WORLD_EDGE = (-460.0, 640.0)   # the city's land, both ways
+
+
+def far_land():
+    lo, hi = WORLD_EDGE
+    far_lo, far_hi = lo - FAR_REACH, hi + FAR_REACH
+    out = []
+
+    def field(name, x0, x1, z0, z1):
+        out.append(obj(name, [mesh("ground", GRASS, shadows=False)], pos=((x0 + x1) / 2, -0.02, (z0 + z1) / 2),
+                       scale=((x1 - x0) / 100.0, 1, (z1 - z0) / 100.0)))
+
+    field("FarWest", far_lo, lo, far_lo, far_hi)
+    field("FarEast", hi, far_hi, far_lo, far_hi)
+    for side, (z0, z1) in (("South", (far_lo, lo)), ("North", (hi, far_hi))):
+        field("Far%sWest" % side, lo, RIVER_X[0], z0, z1)
+        field("Far%sEast" % side, RIVER_X[1], hi, z0, z1)
+        out.append(obj("Far%sRiver" % side, [mesh("water", shadows=False)], pos=(sum(RIVER_X) / 2, -0.6, (z0 + z1) / 2),
+                       scale=((RIVER_X[1] - RIVER_X[0]) / 10.0, 1, (z1 - z0) / 10.0)))
+    return [obj("FarLand", [], out)]
 
 
 # The cliffs north of the lake, west to east: (x where the block ends, height of its top). The
@@ -1752,7 +1779,9 @@ def add_city(scene, shots=None):
 
     world = [obj("Roads", [network_component(net)])]
     world += cameras()
-    world.append(obj("RenderSettings", [{"type": "RenderSettings", "fog": True, "fogStart": 180.0, "fogEnd": 420.0}]))
+    # Below the horizon, past everything drawn, the sky shows the haze the far land fades into.
+    world.append(obj("RenderSettings", [{"type": "RenderSettings", "fog": True, "fogStart": 180.0, "fogEnd": 420.0,
+                                         "skyGroundColor": [0.74, 0.84, 0.93]}]))
     world += [obj("Ground", [], ground_objects()), obj("Streets", [], street_objects(net)),
               obj("Hill", [], hill_objects(net)), obj("Buildings", [], city_blocks()), signal_objects(),
               traffic_spawner(net)] + vehicle_roots()
