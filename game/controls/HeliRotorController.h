@@ -23,23 +23,29 @@ struct FieldTraits<Axis> {
         return true;
     }
     static bool fromJson(Axis& out, const Json& j, const LoadContext&, std::string& err) {
-        if (j.is_number_integer()) {
-            const int64_t v = j.get<int64_t>();
+        int64_t v = 0;
+        std::string text;
+        if (fieldjson::isInteger(j, v)) {
             if (v < INT32_MIN || v > INT32_MAX) { err = "axis number out of range"; return false; }
             out = static_cast<Axis>(static_cast<int>(v));
             return true;
         }
-        if (j.is_string() && fromText(out, j.get<std::string>())) return true;
+        if (fieldjson::isText(j, text) && fromText(out, text)) return true;
         err = "expected X, Y or Z (or 0, 1, 2)";
         return false;
     }
-    static Json toJson(const Axis& v) {
+    // "X", "Y" or "Z"; null for a number outside them.
+    static const char* toText(Axis v) {
         switch (v) {
             case Axis::X: return "X";
             case Axis::Y: return "Y";
             case Axis::Z: return "Z";
         }
-        return static_cast<int>(v);
+        return nullptr;
+    }
+    static void toJson(const Axis& v, Json& out) {
+        if (const char* t = toText(v)) fieldjson::writeText(out, t);
+        else fieldjson::writeInt(out, static_cast<int>(v));
     }
     static bool fromValue(Axis& out, const Value& v, std::string& err) {
         int64_t i = 0;
@@ -49,8 +55,8 @@ struct FieldTraits<Axis> {
         return false;
     }
     static Value toValue(const Axis& v) {
-        const Json j = toJson(v);
-        return j.is_string() ? Value(j.get<std::string>()) : Value(static_cast<int64_t>(static_cast<int>(v)));
+        const char* t = toText(v);
+        return t ? Value(std::string(t)) : Value(static_cast<int64_t>(static_cast<int>(v)));
     }
 };
 

@@ -199,7 +199,7 @@ bool FieldTraits<PellionRef>::fromJson(PellionRef& out, const Json& j, const Loa
     return true;
 }
 
-Json FieldTraits<PellionRef>::toJson(const PellionRef& v) { return v ? Json(v->source) : Json(); }
+void FieldTraits<PellionRef>::toJson(const PellionRef& v, Json& out) { out = v ? Json(v->source) : Json(); }
 
 bool FieldTraits<PellionRef>::fromValue(PellionRef& out, const Value& v, std::string& err) {
     PellionRef cat = PellionStudio::load(valueToString(v), err);

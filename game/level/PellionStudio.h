@@ -58,7 +58,7 @@ template <>
 struct FieldTraits<PellionRef> {
     static constexpr const char* kind = "catalogue";
     static bool fromJson(PellionRef& out, const Json& j, const LoadContext&, std::string& err);
-    static Json toJson(const PellionRef& v);
+    static void toJson(const PellionRef& v, Json& out);
     static bool fromValue(PellionRef& out, const Value& v, std::string& err);
     static Value toValue(const PellionRef& v);
 };

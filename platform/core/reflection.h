@@ -7,7 +7,7 @@
 #include <functional>
 #include <limits>
 #include <memory>
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 #include <shared_mutex>
 #include <string>
 #include <typeindex>
@@ -16,6 +16,7 @@
 
 #include "platform/core/component.h"
 #include "platform/core/value.h"
+#include "platform/core/world.h"
 
 namespace ll {
 
@@ -58,8 +59,45 @@ T* Ref<T>::get() const {
     return (ptr_ && componentAlive(handle_, ptr_)) ? ptr_ : nullptr;
 }
 
-// How one C++ type of field is read from a scene file, written to a dump, set and read by a
-// scenario. Types of their own (assets, clips) specialise it next to their definition.
+// The scene-file (JSON) side of each kind of field. The conversions live in reflection.cpp, once
+// per kind, so that a header never needs more of the JSON library than its declarations. Every
+// reader leaves the scene file's complaint in `err` when it returns false.
+namespace fieldjson {
+// A whole number within [lo, hi] (an integral float such as 3.0 counts).
+bool readInt(const Json& j, double lo, double hi, int64_t& out, std::string& err);
+// True when j is written as a whole number (no error text).
+bool isInteger(const Json& j, int64_t& out);
+bool readNumber(const Json& j, double& out, std::string& err);
+bool readBool(const Json& j, bool& out, std::string& err);
+// True when j is a text (no error text: each kind names what it expected).
+bool isText(const Json& j, std::string& out);
+// An array of exactly n numbers, each within float range.
+bool readFloats(const Json& j, int n, float* out, std::string& err);
+// An object path of the scene being built, or null for none.
+bool readObject(const Json& j, const LoadContext& ctx, SceneObject& out, std::string& err);
+// The path of an object meant to carry a `typeName`, or null (then `object` is empty).
+bool readObjectPath(const Json& j, const LoadContext& ctx, const char* typeName, SceneObject& object,
+                    std::string& path, std::string& err);
+bool readArray(const Json& j, size_t& size, std::string& err);
+const Json& element(const Json& j, size_t i);
+
+void writeNull(Json& out);
+void writeInt(Json& out, int64_t v);
+void writeUnsigned(Json& out, uint64_t v);
+void writeNumber(Json& out, double v);
+void writeBool(Json& out, bool v);
+void writeText(Json& out, const std::string& v);
+void writeFloats(Json& out, int n, const float* v);
+// The object's path, or null for none.
+void writeObject(Json& out, SceneObject o);
+// Makes out an empty array; append() adds a null entry to it and returns it.
+void writeArray(Json& out);
+Json& append(Json& array);
+} // namespace fieldjson
+
+// How one C++ type of field is read from a scene file (fromJson), written to a dump (toJson),
+// set and read by a scenario (fromValue, toValue). Types of their own (assets, clips) specialise
+// it next to their definition, through the readers and writers above.
 template <class T, class Enable = void>
 struct FieldTraits;
 
@@ -67,19 +105,17 @@ template <class T>
 struct FieldTraits<T, std::enable_if_t<std::is_integral_v<T> && !std::is_same_v<T, bool>>> {
     static constexpr const char* kind = "int";
     static bool fromJson(T& out, const Json& j, const LoadContext&, std::string& err) {
-        if (!j.is_number_integer() && !(j.is_number_float() && std::floor(j.get<double>()) == j.get<double>())) {
-            err = "expected an integer";
+        int64_t i = 0;
+        if (!fieldjson::readInt(j, static_cast<double>(std::numeric_limits<T>::min()),
+                                static_cast<double>(std::numeric_limits<T>::max()), i, err))
             return false;
-        }
-        const double d = j.get<double>();
-        if (d < static_cast<double>(std::numeric_limits<T>::min()) || d > static_cast<double>(std::numeric_limits<T>::max())) {
-            err = "integer out of range";
-            return false;
-        }
-        out = static_cast<T>(j.is_number_integer() ? j.get<int64_t>() : static_cast<int64_t>(d));
+        out = static_cast<T>(i);
         return true;
     }
-    static Json toJson(const T& v) { return v; }
+    static void toJson(const T& v, Json& out) {
+        if constexpr (std::is_signed_v<T>) fieldjson::writeInt(out, v);
+        else fieldjson::writeUnsigned(out, v);
+    }
     static bool fromValue(T& out, const Value& v, std::string& err) {
         int64_t i;
         if (!valueToInt(v, i) || i < std::numeric_limits<T>::min() || i > std::numeric_limits<T>::max()) {
@@ -96,10 +132,10 @@ template <class T>
 struct FieldTraits<T, std::enable_if_t<std::is_floating_point_v<T>>> {
     static constexpr const char* kind = "float";
     static bool fromJson(T& out, const Json& j, const LoadContext&, std::string& err) {
-        if (!j.is_number()) { err = "expected a number"; return false; }
-        return fromNumber(out, j.get<double>(), err);
+        double d = 0.0;
+        return fieldjson::readNumber(j, d, err) && fromNumber(out, d, err);
     }
-    static Json toJson(const T& v) { return v; }
+    static void toJson(const T& v, Json& out) { fieldjson::writeNumber(out, static_cast<double>(v)); }
     static bool fromValue(T& out, const Value& v, std::string& err) {
         double d;
         if (!valueToDouble(v, d)) { err = "expected a number"; return false; }
@@ -121,11 +157,9 @@ template <>
 struct FieldTraits<bool> {
     static constexpr const char* kind = "bool";
     static bool fromJson(bool& out, const Json& j, const LoadContext&, std::string& err) {
-        if (!j.is_boolean()) { err = "expected true or false"; return false; }
-        out = j.get<bool>();
-        return true;
+        return fieldjson::readBool(j, out, err);
     }
-    static Json toJson(const bool& v) { return v; }
+    static void toJson(const bool& v, Json& out) { fieldjson::writeBool(out, v); }
     static bool fromValue(bool& out, const Value& v, std::string& err) {
         if (!valueToBool(v, out)) { err = "expected true or false"; return false; }
         return true;
@@ -137,11 +171,10 @@ template <>
 struct FieldTraits<std::string> {
     static constexpr const char* kind = "string";
     static bool fromJson(std::string& out, const Json& j, const LoadContext&, std::string& err) {
-        if (!j.is_string()) { err = "expected a text"; return false; }
-        out = j.get<std::string>();
+        if (!fieldjson::isText(j, out)) { err = "expected a text"; return false; }
         return true;
     }
-    static Json toJson(const std::string& v) { return v; }
+    static void toJson(const std::string& v, Json& out) { fieldjson::writeText(out, v); }
     static bool fromValue(std::string& out, const Value& v, std::string&) {
         out = valueToString(v);
         return true;
@@ -153,17 +186,15 @@ template <int N>
 struct VecTraits {
     using V = glm::vec<N, float, glm::defaultp>;
     static bool fromJson(V& out, const Json& j, const LoadContext&, std::string& err) {
-        if (!j.is_array() || j.size() != N) { err = "expected an array of " + std::to_string(N) + " numbers"; return false; }
-        for (int i = 0; i < N; ++i) {
-            if (!j[i].is_number()) { err = "expected an array of " + std::to_string(N) + " numbers"; return false; }
-            if (!doubleToFloat(j[i].get<double>(), out[i])) { err = "number out of range"; return false; }
-        }
+        float f[N];
+        if (!fieldjson::readFloats(j, N, f, err)) return false;
+        for (int i = 0; i < N; ++i) out[i] = f[i];
         return true;
     }
-    static Json toJson(const V& v) {
-        Json a = Json::array();
-        for (int i = 0; i < N; ++i) a.push_back(v[i]);
-        return a;
+    static void toJson(const V& v, Json& out) {
+        float f[N];
+        for (int i = 0; i < N; ++i) f[i] = v[i];
+        fieldjson::writeFloats(out, N, f);
     }
     static bool fromValue(V& out, const Value& v, std::string& err) {
         // "x,y,z" text form.
@@ -198,13 +229,9 @@ template <>
 struct FieldTraits<SceneObject> {
     static constexpr const char* kind = "object";
     static bool fromJson(SceneObject& out, const Json& j, const LoadContext& ctx, std::string& err) {
-        if (j.is_null()) { out = SceneObject(); return true; }
-        if (!j.is_string()) { err = "expected an object path"; return false; }
-        out = ctx.resolve(j.get_ref<const std::string&>());
-        if (!out) { err = "no object at path " + j.get_ref<const std::string&>(); return false; }
-        return true;
+        return fieldjson::readObject(j, ctx, out, err);
     }
-    static Json toJson(const SceneObject& v) { return v ? Json(v.path()) : Json(); }
+    static void toJson(const SceneObject& v, Json& out) { fieldjson::writeObject(out, v); }
     static bool fromValue(SceneObject&, const Value&, std::string& err) { err = "object references cannot be set from text"; return false; }
     static Value toValue(const SceneObject& v) { return v ? Value(v.path()) : Value(std::string("none")); }
 };
@@ -213,17 +240,16 @@ template <class T>
 struct FieldTraits<Ref<T>> {
     static constexpr const char* kind = "component";
     static bool fromJson(Ref<T>& out, const Json& j, const LoadContext& ctx, std::string& err) {
-        if (j.is_null()) { out = nullptr; return true; }
-        if (!j.is_string()) { err = "expected the path of an object with a " + std::string(T::kTypeName); return false; }
-        const std::string& path = j.get_ref<const std::string&>();
-        SceneObject o = ctx.resolve(path);
-        if (!o) { err = "no object at path " + path; return false; }
+        SceneObject o;
+        std::string path;
+        if (!fieldjson::readObjectPath(j, ctx, T::kTypeName, o, path, err)) return false;
+        if (!o) { out = nullptr; return true; }
         T* c = o.getComponent<T>();
         if (!c) { err = "object " + path + " has no " + T::kTypeName; return false; }
         out = c;
         return true;
     }
-    static Json toJson(const Ref<T>& v) { return v ? Json(v.object().path()) : Json(); }
+    static void toJson(const Ref<T>& v, Json& out) { fieldjson::writeObject(out, v ? v.object() : SceneObject()); }
     static bool fromValue(Ref<T>&, const Value&, std::string& err) { err = "component references cannot be set from text"; return false; }
     static Value toValue(const Ref<T>& v) { return v ? Value(v.object().path()) : Value(std::string("none")); }
 };
@@ -232,23 +258,40 @@ template <class E>
 struct FieldTraits<std::vector<E>> {
     static constexpr const char* kind = "array";
     static bool fromJson(std::vector<E>& out, const Json& j, const LoadContext& ctx, std::string& err) {
-        if (!j.is_array()) { err = "expected an array"; return false; }
+        size_t size = 0;
+        if (!fieldjson::readArray(j, size, err)) return false;
         out.clear();
-        out.reserve(j.size());
-        for (size_t i = 0; i < j.size(); ++i) {
+        out.reserve(size);
+        for (size_t i = 0; i < size; ++i) {
             E e{};
-            if (!FieldTraits<E>::fromJson(e, j[i], ctx, err)) { err = "entry " + std::to_string(i) + ": " + err; return false; }
+            if (!FieldTraits<E>::fromJson(e, fieldjson::element(j, i), ctx, err)) { err = "entry " + std::to_string(i) + ": " + err; return false; }
             out.push_back(std::move(e));
         }
         return true;
     }
-    static Json toJson(const std::vector<E>& v) {
-        Json a = Json::array();
-        for (const auto& e : v) a.push_back(FieldTraits<E>::toJson(e));
-        return a;
+    static void toJson(const std::vector<E>& v, Json& out) {
+        fieldjson::writeArray(out);
+        for (const auto& e : v) FieldTraits<E>::toJson(e, fieldjson::append(out));
     }
     static bool fromValue(std::vector<E>&, const Value&, std::string& err) { err = "arrays cannot be set from text"; return false; }
     static Value toValue(const std::vector<E>& v) { return static_cast<int64_t>(v.size()); }
+};
+
+// Writes one field's dump form: `save(c)` gives it as JSON to the code that includes the JSON
+// library (reflection.cpp makes the value), while registration only stores the writer.
+class FieldSaver {
+public:
+    using Writer = std::function<void(const Component*, Json&)>;
+    FieldSaver() = default;
+    template <class F>
+        requires std::is_invocable_r_v<void, F, const Component*, Json&>
+    FieldSaver(F f) : write_(std::move(f)) {}
+    explicit operator bool() const { return static_cast<bool>(write_); }
+    Json operator()(const Component* c) const;
+    void operator()(const Component* c, Json& out) const { write_(c, out); }
+
+private:
+    Writer write_;
 };
 
 // One registered field (or process-wide value, or computed property) of a type.
@@ -258,7 +301,7 @@ struct FieldInfo {
     bool isStatic = false;   // a process-wide value: no component needed
     bool inScene = true;     // settable from a scene file
     std::function<bool(Component*, const Json&, const LoadContext&, std::string&)> load;
-    std::function<Json(const Component*)> save;
+    FieldSaver save;
     std::function<bool(Component*, const Value&, std::string&)> set;
     std::function<Value(const Component*)> get;
     // Element access for array fields: entry i as an object (for "Type.field[i]" selectors).
@@ -309,7 +352,7 @@ public:
         f.load = [member](Component* c, const Json& j, const LoadContext& ctx, std::string& err) {
             return FieldTraits<F>::fromJson(static_cast<T*>(c)->*member, j, ctx, err);
         };
-        f.save = [member](const Component* c) { return FieldTraits<F>::toJson(static_cast<const T*>(c)->*member); };
+        f.save = [member](const Component* c, Json& out) { FieldTraits<F>::toJson(static_cast<const T*>(c)->*member, out); };
         f.set = [member](Component* c, const Value& v, std::string& err) {
             return FieldTraits<F>::fromValue(static_cast<T*>(c)->*member, v, err);
         };
@@ -345,7 +388,7 @@ public:
         f.kind = FieldTraits<F>::kind;
         f.isStatic = true;
         f.inScene = false;
-        f.save = [variable](const Component*) { return FieldTraits<F>::toJson(*variable); };
+        f.save = [variable](const Component*, Json& out) { FieldTraits<F>::toJson(*variable, out); };
         f.set = [variable](Component*, const Value& v, std::string& err) { return FieldTraits<F>::fromValue(*variable, v, err); };
         f.get = [variable](const Component*) { return FieldTraits<F>::toValue(*variable); };
         if constexpr (std::is_same_v<F, SceneObject> || requires(F v) { v.object(); } || std::is_pointer_v<F>) {
@@ -362,7 +405,7 @@ public:
         f.name = name;
         f.kind = FieldTraits<F>::kind;
         f.inScene = false;
-        f.save = [getter](const Component* c) { return FieldTraits<F>::toJson(getter(*static_cast<const T*>(c))); };
+        f.save = [getter](const Component* c, Json& out) { FieldTraits<F>::toJson(getter(*static_cast<const T*>(c)), out); };
         f.get = [getter](const Component* c) { return FieldTraits<F>::toValue(getter(*static_cast<const T*>(c))); };
         if (setter) {
             f.set = [setter](Component* c, const Value& v, std::string& err) {
@@ -488,8 +531,21 @@ void TypeBuilder<T>::add(MethodInfo m) {
 public:                    \
     static constexpr const char* kTypeName = #Name;
 
-} // namespace ll
+// SceneObject's templates that register the type on first use (getComponent<T> and the other
+// lookups are in world.h).
+template <class T>
+T* SceneObject::addComponent() const {
+    if (!checked("addComponent")) return nullptr;
+    const TypeInfo& type = TypeRegistry::instance().add<T>();
+    return static_cast<T*>(World::instance().addComponent(*this, std::unique_ptr<Component>(new T()), &type));
+}
 
-// SceneObject's component templates (getComponent<T> and friends) are defined in world.h; every
-// component header includes this one, so it brings them along instead of leaving a link error.
-#include "platform/core/world.h"
+// Convenience for game code.
+template <class T>
+T* findObjectOfType(bool includeInactive = false) {
+    const TypeInfo* t = TypeRegistry::instance().get<T>();
+    if (!t) return nullptr;
+    return static_cast<T*>(World::instance().findComponent(*t, includeInactive));
+}
+
+} // namespace ll

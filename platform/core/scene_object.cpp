@@ -1,5 +1,6 @@
 #include "platform/core/scene_object.h"
 
+#include "platform/core/reflection.h"
 #include "platform/core/world.h"
 #include "platform/host/log.h"
 

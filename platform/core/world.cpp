@@ -4,6 +4,7 @@
 #include <unordered_set>
 
 #include "platform/core/enabled_list.h"
+#include "platform/core/reflection.h"
 #include "platform/host/log.h"
 
 namespace ll {

@@ -8,10 +8,11 @@
 #include <vector>
 
 #include "platform/core/component.h"
-#include "platform/core/reflection.h"
 #include "platform/core/slot_table.h"
 
 namespace ll {
+
+class TypeInfo;
 
 struct ObjectData {
     SceneObject self;
@@ -151,19 +152,6 @@ T* SceneObject::getComponentInChildren() const {
     return nullptr;
 }
 
-template <class T>
-T* SceneObject::addComponent() const {
-    if (!checked("addComponent")) return nullptr;
-    const TypeInfo& type = TypeRegistry::instance().add<T>();
-    return static_cast<T*>(World::instance().addComponent(*this, std::unique_ptr<Component>(new T()), &type));
-}
-
-// Convenience for game code.
-template <class T>
-T* findObjectOfType(bool includeInactive = false) {
-    const TypeInfo* t = TypeRegistry::instance().get<T>();
-    if (!t) return nullptr;
-    return static_cast<T*>(World::instance().findComponent(*t, includeInactive));
-}
+// addComponent<T> and findObjectOfType<T> register T on first use: reflection.h defines them.
 
 } // namespace ll

@@ -30,10 +30,11 @@ struct FieldTraits<KeyCode> {
         return true;
     }
     static bool fromJson(KeyCode& out, const Json& j, const LoadContext&, std::string& err) {
-        if (!j.is_string()) { err = "expected a key name"; return false; }
-        return parse(out, j.get<std::string>(), err);
+        std::string text;
+        if (!fieldjson::isText(j, text)) { err = "expected a key name"; return false; }
+        return parse(out, text, err);
     }
-    static Json toJson(const KeyCode& v) { return v.name; }
+    static void toJson(const KeyCode& v, Json& out) { fieldjson::writeText(out, v.name); }
     static bool fromValue(KeyCode& out, const Value& v, std::string& err) { return parse(out, valueToString(v), err); }
     static Value toValue(const KeyCode& v) { return v.name; }
 };

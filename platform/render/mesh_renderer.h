@@ -27,12 +27,13 @@ struct FieldTraits<MeshName> {
         return false;
     }
     static bool fromJson(MeshName& out, const Json& j, const LoadContext&, std::string& err) {
-        if (!j.is_string()) { err = "expected a mesh name"; return false; }
-        if (!check(j.get<std::string>(), err)) return false;
-        out.name = j.get<std::string>();
+        std::string n;
+        if (!fieldjson::isText(j, n)) { err = "expected a mesh name"; return false; }
+        if (!check(n, err)) return false;
+        out.name = n;
         return true;
     }
-    static Json toJson(const MeshName& v) { return v.name; }
+    static void toJson(const MeshName& v, Json& out) { fieldjson::writeText(out, v.name); }
     static bool fromValue(MeshName& out, const Value& v, std::string& err) {
         const std::string n = valueToString(v);
         if (!check(n, err)) return false;

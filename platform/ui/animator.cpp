@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <nlohmann/json.hpp>
 
 #include "platform/core/world.h"
 #include "platform/host/log.h"
@@ -105,21 +106,21 @@ bool loadAnimatorList(AnimatorList<AnimatorTransition>& out, const Json& j, cons
 
 // What the animator holds now ("value") beside the scene's starting value ("default"): a dump taken
 // during play shows the live pair, not the designer's defaults.
-Json saveAnimatorList(const AnimatorList<AnimatorParameter>& v) {
+void saveAnimatorList(const AnimatorList<AnimatorParameter>& v, Json& out) {
     Json a = Json::array();
     for (const auto& p : v.items)
         a.push_back({{"name", p.name}, {"value", v.owner ? v.owner->getBool(p.name) : p.defaultValue}, {"default", p.defaultValue}});
-    return a;
+    out = std::move(a);
 }
 
-Json saveAnimatorList(const AnimatorList<AnimatorState>& v) {
+void saveAnimatorList(const AnimatorList<AnimatorState>& v, Json& out) {
     Json a = Json::array();
     for (const auto& s : v.items)
         a.push_back({{"name", s.name}, {"speed", s.speed}, {"clip", saveAnimationClip(s.clip)}});
-    return a;
+    out = std::move(a);
 }
 
-Json saveAnimatorList(const AnimatorList<AnimatorTransition>& v) {
+void saveAnimatorList(const AnimatorList<AnimatorTransition>& v, Json& out) {
     Json a = Json::array();
     for (const auto& t : v.items) {
         Json j{{"from", t.fromAny() ? std::string("Any") : t.from}, {"to", t.to}};
@@ -130,7 +131,7 @@ Json saveAnimatorList(const AnimatorList<AnimatorTransition>& v) {
         if (t.atEnd) j["atEnd"] = true;
         a.push_back(j);
     }
-    return a;
+    out = std::move(a);
 }
 
 // --- the component ------------------------------------------------------------------------------

@@ -123,9 +123,9 @@ private:
 bool loadAnimatorList(AnimatorList<AnimatorParameter>& out, const Json& j, const LoadContext& ctx, std::string& err);
 bool loadAnimatorList(AnimatorList<AnimatorState>& out, const Json& j, const LoadContext& ctx, std::string& err);
 bool loadAnimatorList(AnimatorList<AnimatorTransition>& out, const Json& j, const LoadContext& ctx, std::string& err);
-Json saveAnimatorList(const AnimatorList<AnimatorParameter>& v);
-Json saveAnimatorList(const AnimatorList<AnimatorState>& v);
-Json saveAnimatorList(const AnimatorList<AnimatorTransition>& v);
+void saveAnimatorList(const AnimatorList<AnimatorParameter>& v, Json& out);
+void saveAnimatorList(const AnimatorList<AnimatorState>& v, Json& out);
+void saveAnimatorList(const AnimatorList<AnimatorTransition>& v, Json& out);
 
 template <class T>
 struct FieldTraits<AnimatorList<T>> {
@@ -133,7 +133,7 @@ struct FieldTraits<AnimatorList<T>> {
     static bool fromJson(AnimatorList<T>& out, const Json& j, const LoadContext& ctx, std::string& err) {
         return loadAnimatorList(out, j, ctx, err);
     }
-    static Json toJson(const AnimatorList<T>& v) { return saveAnimatorList(v); }
+    static void toJson(const AnimatorList<T>& v, Json& out) { saveAnimatorList(v, out); }
     static bool fromValue(AnimatorList<T>&, const Value&, std::string& err) {
         err = "animator definitions cannot be set from text";
         return false;

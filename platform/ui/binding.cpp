@@ -1,6 +1,7 @@
 #include "platform/ui/binding.h"
 
 #include <cmath>
+#include <nlohmann/json.hpp>
 
 #include "platform/core/value.h"
 #include "platform/core/world.h"
@@ -137,13 +138,13 @@ bool FieldTraits<ButtonBinding>::fromJson(ButtonBinding& out, const Json& j, con
     return true;
 }
 
-Json FieldTraits<ButtonBinding>::toJson(const ButtonBinding& v) {
+void FieldTraits<ButtonBinding>::toJson(const ButtonBinding& v, Json& out) {
     Json j;
     j["target"] = v.target ? Json(v.target.path()) : Json();
     j["type"] = v.type;
     j["method"] = v.method;
     if (!std::holds_alternative<std::monostate>(v.arg)) j["arg"] = ui::argumentToJson(v.arg);
-    return j;
+    out = std::move(j);
 }
 
 } // namespace ll

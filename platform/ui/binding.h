@@ -38,7 +38,7 @@ template <>
 struct FieldTraits<ButtonBinding> {
     static constexpr const char* kind = "binding";
     static bool fromJson(ButtonBinding& out, const Json& j, const LoadContext& ctx, std::string& err);
-    static Json toJson(const ButtonBinding& v);
+    static void toJson(const ButtonBinding& v, Json& out);
     static bool fromValue(ButtonBinding&, const Value&, std::string& err) {
         err = "bindings cannot be set from text";
         return false;

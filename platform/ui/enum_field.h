@@ -27,13 +27,14 @@ struct NamedEnumTraits {
         return s;
     }
     static bool fromJson(E& out, const Json& j, const LoadContext&, std::string& err) {
-        if (!j.is_string() || !fromName(out, j.get<std::string>())) {
+        std::string name;
+        if (!fieldjson::isText(j, name) || !fromName(out, name)) {
             err = "expected one of " + choices();
             return false;
         }
         return true;
     }
-    static Json toJson(const E& v) { return toName(v); }
+    static void toJson(const E& v, Json& out) { fieldjson::writeText(out, toName(v)); }
     static bool fromValue(E& out, const Value& v, std::string& err) {
         if (!fromName(out, valueToString(v))) { err = "expected one of " + choices(); return false; }
         return true;

@@ -1,5 +1,7 @@
 // The animator: transitions on boolean parameters, clips that move, fade and switch objects,
 // events at a clip time, time scale, and the checks its definition gets when a scene loads.
+#include <nlohmann/json.hpp>
+
 #include "tests/unit/ui/ui_test_support.h"
 
 namespace ll::test {
