@@ -72,6 +72,17 @@ private:
     Clock::time_point last_ = Clock::now();
 };
 
+// What main sets up for a run and its frames use. It is held on the heap so that a browser page
+// can keep it past main: the page's frames run after the browser has unwound main's stack
+// (emscripten_set_main_loop does not return), and with WebAssembly's exceptions that unwinding runs
+// the destructors of everything on it. Members in the order main made them as locals.
+struct MainObjects {
+    ll::app::Options options;
+    TemporaryStore temporaryStore;
+    ll::EngineOptions engine;
+    ll::app::Window window;
+};
+
 int fail(const std::string& message) {
     std::fprintf(stderr, "lifeline: %s\n", message.c_str());
     return 2;
@@ -147,7 +158,8 @@ int runInPage(const ll::app::Options& options, const std::function<bool(float)>&
 } // namespace
 
 int main(int argc, char** argv) {
-    ll::app::Options options;
+    auto objects = std::make_unique<MainObjects>();
+    ll::app::Options& options = objects->options;
     std::string error;
     if (!ll::app::parseOptions(argc, argv, options, error)) {
         std::fprintf(stderr, "lifeline: %s (see lifeline --help)\n", error.c_str());
@@ -162,8 +174,8 @@ int main(int argc, char** argv) {
         return 0;
     }
 
-    TemporaryStore temporaryStore;
-    ll::EngineOptions engine;
+    TemporaryStore& temporaryStore = objects->temporaryStore;
+    ll::EngineOptions& engine = objects->engine;
     engine.platform = options.platform;
     engine.storePath = options.store;
     if (engine.storePath.empty()) {
@@ -179,7 +191,7 @@ int main(int argc, char** argv) {
     const bool silent = options.headless && !options.audio;
     engine.sound = !silent;
     engine.headlessAds = options.headless;
-    ll::app::Window window;
+    ll::app::Window& window = objects->window;
     if (options.width > 0) {
         ll::Screen::setDefaultSize(options.width, options.height);
         window.setOpeningSize(options.width, options.height);
@@ -218,7 +230,11 @@ int main(int argc, char** argv) {
         SDL_Quit();
     };
 #ifdef __EMSCRIPTEN__
-    if (ll::browser::inPage()) return runInPage(options, windowFrame, end);
+    if (ll::browser::inPage()) {
+        // Kept for the page's life (see MainObjects).
+        (void)objects.release();
+        return runInPage(options, windowFrame, end);
+    }
 #endif
 
     int status = 0;

@@ -30,9 +30,13 @@ add_library(ll_web_headers INTERFACE)
 target_include_directories(ll_web_headers SYSTEM INTERFACE "${LL_WEB_HEADERS}")
 set(LL_STB_INCLUDE /usr/include/stb)
 
-# The C++ the game is written in: exceptions (the scenario runner and the JSON reading throw).
-add_compile_options(-fexceptions -Wno-deprecated-experimental-coroutine)
-add_link_options(-fexceptions)
+# The C++ the game is written in: exceptions (the scenario runner and the JSON reading throw),
+# as WebAssembly's own exception instructions. emscripten's other kind (-fexceptions) routes every
+# call that may throw through a JavaScript trampoline, which made the game several times slower
+# than the desktop. Emscripten's prebuilt libc++ and libc++abi come in this variant too (the
+# "-except" libraries in its cache). The browsers it needs: tools/web/README.md.
+add_compile_options(-fwasm-exceptions -Wno-deprecated-experimental-coroutine)
+add_link_options(-fwasm-exceptions)
 # SDL is the SDL2 built above, not emscripten's own SDL 1 emulation (on by default).
 add_compile_options(-sUSE_SDL=0)
 add_link_options(-sUSE_SDL=0)
