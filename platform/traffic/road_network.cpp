@@ -182,11 +182,12 @@ Vec3 RoadNetwork::lanePoint(int lane, float s) {
 
 Vec3 RoadNetwork::Turn::point(float t) const {
     const float u = 1.0f - t;
-    return u * u * p0 + 2.0f * u * t * c + t * t * p1;
+    return u * u * u * p0 + 3.0f * u * u * t * c0 + 3.0f * u * t * t * c1 + t * t * t * p1;
 }
 
 Vec3 RoadNetwork::Turn::tangent(float t) const {
-    Vec3 d = 2.0f * (1.0f - t) * (c - p0) + 2.0f * t * (p1 - c);
+    const float u = 1.0f - t;
+    Vec3 d = 3.0f * u * u * (c0 - p0) + 6.0f * u * t * (c1 - c0) + 3.0f * t * t * (p1 - c1);
     const float l = glm::length(d);
     return l > 1e-5f ? d / l : glm::normalize(p1 - p0 + Vec3(0.0f, 0.0f, 1e-4f));
 }
@@ -199,12 +200,17 @@ RoadNetwork::Turn RoadNetwork::turn(int in, int out) {
     t.p1 = b.start;
     const Vec3 mid = (t.p0 + t.p1) * 0.5f;
     const float cross = flatCross(a.dir, b.dir);
+    // The corner the curve bends round; both controls sit two thirds of the way towards it.
+    Vec3 corner = mid;
+    bool round = false;
     if (std::fabs(cross) < 0.15f) {
-        if (glm::dot(a.dir, b.dir) > 0.0f) {
-            t.c = mid;
-        } else {
-            // Turning round: bulge forward past the end of the road.
-            t.c = mid + a.dir * (glm::length(t.p1 - t.p0) * 0.9f + 1.0f);
+        if (glm::dot(a.dir, b.dir) <= 0.0f) {
+            // Turning round: out along the lane past the end of the road and back in along the
+            // other, as far forward as a car of the traffic needs to swing round.
+            const float reach = (glm::length(t.p1 - t.p0) * 0.9f + 1.0f) * (2.0f / 3.0f);
+            t.c0 = t.p0 + a.dir * reach;
+            t.c1 = t.p1 - b.dir * reach;
+            round = true;
         }
     } else {
         // Where the two lane lines meet: p0 + d0 * s = p1 - d1 * u, in the ground plane.
@@ -212,11 +218,13 @@ RoadNetwork::Turn RoadNetwork::turn(int in, int out) {
         const Vec3 r = t.p1 - t.p0;
         const float s = flatCross(r, d1) / flatCross(d0, d1);
         if (s > 0.0f && s < 4.0f * (glm::length(r) + 1.0f)) {
-            t.c = t.p0 + d0 * s;
-            t.c.y = mid.y;
-        } else {
-            t.c = mid;
+            corner = t.p0 + d0 * s;
+            corner.y = mid.y;
         }
+    }
+    if (!round) {
+        t.c0 = t.p0 + (corner - t.p0) * (2.0f / 3.0f);
+        t.c1 = t.p1 + (corner - t.p1) * (2.0f / 3.0f);
     }
     float len = 0.0f;
     Vec3 prev = t.p0;

@@ -105,8 +105,11 @@ public:
     Vec3 lanePoint(int lane, float s);
     // The curve a car takes through the node from the end of lane `in` to the start of lane
     // `out`: a quadratic Bezier p0, c, p1 with its approximate length.
+    // The curve through a junction or round at a dead end: from the end of one lane to the start
+    // of the next, leaving and entering each along its lane (a cubic curve), so that a car following
+    // it never swings round at either end.
     struct Turn {
-        Vec3 p0{0.0f}, c{0.0f}, p1{0.0f};
+        Vec3 p0{0.0f}, c0{0.0f}, c1{0.0f}, p1{0.0f};
         float length = 0.0f;
         Vec3 point(float t) const;
         Vec3 tangent(float t) const;

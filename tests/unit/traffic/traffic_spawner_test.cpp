@@ -348,6 +348,66 @@ TEST_F(TrafficTest, ABrokenNetworkIsReportedAndTheRestStillDrives) {
     EXPECT_EQ(s->cars().size(), 3u);
 }
 
+TEST_F(TrafficTest, TurnsLeaveAndEnterAlongTheirLanes) {
+    // A junction at the origin with streets north, east and west, and a dead end at the north.
+    network({{0, 0, 0}, {0, 0, 80}, {80, 0, 0}, {-80, 0, 0}}, {0, 1, 0, 2, 0, 3});
+    const auto& lanes = net->lanes();
+    auto lane = [&](int from, int to) {
+        for (int i = 0; i < static_cast<int>(lanes.size()); ++i)
+            if (lanes[i].from == from && lanes[i].to == to) return i;
+        return -1;
+    };
+    struct Case { const char* name; int in, out; };
+    const Case cases[] = {
+        {"turning round at the dead end", lane(0, 1), lane(1, 0)},
+        {"right from the south-bound street", lane(1, 0), lane(0, 3)},
+        {"left from the south-bound street", lane(1, 0), lane(0, 2)},
+        {"straight on from the west", lane(3, 0), lane(0, 2)},
+    };
+    for (const Case& c : cases) {
+        ASSERT_GE(c.in, 0) << c.name;
+        ASSERT_GE(c.out, 0) << c.name;
+        const RoadNetwork::Turn t = net->turn(c.in, c.out);
+        // A car following the curve faces along its lane at both ends: no swing round on the spot.
+        EXPECT_GT(glm::dot(t.tangent(0.0f), lanes[c.in].dir), 0.999f) << c.name;
+        EXPECT_GT(glm::dot(t.tangent(1.0f), lanes[c.out].dir), 0.999f) << c.name;
+        EXPECT_LT(glm::length(t.point(0.0f) - lanes[c.in].end), 1e-3f) << c.name;
+        EXPECT_LT(glm::length(t.point(1.0f) - lanes[c.out].start), 1e-3f) << c.name;
+    }
+    // Round at the dead end the curve swings out past the road's end, within the street's width.
+    const RoadNetwork::Turn round = net->turn(lane(0, 1), lane(1, 0));
+    float furthest = 0.0f, widest = 0.0f;
+    for (int k = 0; k <= 32; ++k) {
+        const Vec3 p = round.point(k / 32.0f);
+        furthest = std::max(furthest, p.z - lanes[lane(0, 1)].end.z);
+        widest = std::max(widest, std::fabs(p.x));
+    }
+    EXPECT_GT(furthest, 1.5f);
+    EXPECT_LE(widest, 2.0f + 1e-3f);
+}
+
+TEST_F(TrafficTest, ACarTurningRoundAtADeadEndSwingsRoundSmoothly) {
+    straight(45.0f);
+    TrafficSpawner* s = spawner(Vec3(0.0f), 1, 0, 120.0f, 300.0f);
+    steps(1);
+    ASSERT_EQ(s->cars().size(), 1u);
+    const SceneObject car = s->cars()[0].object;
+    auto yaw = [&] { const Vec3 f = car.forward(); return glm::degrees(std::atan2(f.x, f.z)); };
+    float last = yaw(), sharpest = 0.0f, turned = 0.0f;
+    for (int i = 0; i < 1500; ++i) {
+        steps(1);
+        float d = yaw() - last;
+        if (d > 180.0f) d -= 360.0f;
+        if (d < -180.0f) d += 360.0f;
+        sharpest = std::max(sharpest, std::fabs(d));
+        turned += std::fabs(d);
+        last = yaw();
+    }
+    // A kinematic car that turns on the spot flings whatever stands beside it.
+    EXPECT_LT(sharpest, 8.0f);
+    EXPECT_GT(turned, 350.0f) << "the car never turned round at both ends: the test shows nothing";
+}
+
 TEST_F(TrafficTest, RoutesFollowTheStreetsToTheGoal) {
     // A ring of four streets with a spur: the way from the south-west corner to the spur's end.
     network({{0, 0, 0}, {100, 0, 0}, {100, 0, 100}, {0, 0, 100}, {100, 0, 180}}, {0, 1, 1, 2, 2, 3, 3, 0, 2, 4});
