@@ -10,7 +10,8 @@
 //   load_ms              from the panel's first frame to the gameplay scene being current
 //   frames               menu frames run during the load
 // "cold" forgets the parsed scene first (the first load of a run); "warm" loads it again in the
-// same run, with its parse cached.
+// same run, with its parse cached; "sliced" is a cold load parsed, built and prepared in slices
+// on the main thread at the ends of the menu's frames, as in a browser page without threads.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -69,7 +70,9 @@ void BM_MenuLoadsGameplay(benchmark::State& state) {
         state.SkipWithError("the engine did not start");
         return;
     }
-    const bool cold = state.range(0) == 0;
+    const bool sliced = state.range(0) == 2;
+    const bool cold = state.range(0) != 1;
+    SceneManager::setSlicedLoads(sliced);
     double longest = 0.0, swap = 0.0, total = 0.0, frames = 0.0;
     for (auto _ : state) {
         state.PauseTiming();
@@ -118,11 +121,12 @@ void BM_MenuLoadsGameplay(benchmark::State& state) {
     state.counters["swap_frame_ms"] = swap;
     state.counters["load_ms"] = total / n;
     state.counters["frames"] = frames / n;
-    state.SetLabel(cold ? "cold" : "warm");
+    state.SetLabel(sliced ? "sliced" : cold ? "cold" : "warm");
+    SceneManager::setSlicedLoads(false);
     freshProcessState();
     GameManager::Scene = 0;
 }
-BENCHMARK(BM_MenuLoadsGameplay)->Arg(0)->Arg(1)->Iterations(10)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MenuLoadsGameplay)->Arg(0)->Arg(1)->Arg(2)->Iterations(10)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 } // namespace
 

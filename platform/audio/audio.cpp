@@ -292,10 +292,21 @@ void Audio::ensureUpdating() {
     FrameLoop::setAfterFrame("audio", [] { Audio::update(); });
     // A level's music takes tens of milliseconds to synthesise: that belongs to the loading, not
     // to the first frames of play.
-    SceneManager::addScenePreparer("audio", [](int sceneId) { Audio::prepareScene(sceneId); });
+    // A clip a step: each is one synthesis.
+    SceneManager::addScenePreparer("audio", [](int sceneId) {
+        std::vector<SceneManager::PrepareStep> steps;
+        for (std::string& name : Audio::sceneClips(sceneId)) steps.push_back([name = std::move(name)] { Clips::get(name); });
+        return steps;
+    });
 }
 
 std::vector<std::string> Audio::prepareScene(int sceneId) {
+    std::vector<std::string> names = sceneClips(sceneId);
+    for (const std::string& name : names) Clips::get(name);
+    return names;
+}
+
+std::vector<std::string> Audio::sceneClips(int sceneId) {
     World& w = World::instance();
     std::vector<std::string> names;
     w.forEachObjectInScene(sceneId, [&](SceneObject o) {
@@ -307,7 +318,6 @@ std::vector<std::string> Audio::prepareScene(int sceneId) {
             if (std::find(names.begin(), names.end(), src->clip) == names.end()) names.push_back(src->clip);
         }
     });
-    for (const std::string& name : names) Clips::get(name);
     return names;
 }
 

@@ -43,6 +43,8 @@ public:
     // Returns the names of those clips, each once, in the order met. Any thread; the scene must
     // not be changing meanwhile (loads call it before the swap).
     static std::vector<std::string> prepareScene(int sceneId);
+    // The names prepareScene builds, without building them.
+    static std::vector<std::string> sceneClips(int sceneId);
 };
 
 } // namespace ll

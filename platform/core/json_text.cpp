@@ -19,9 +19,9 @@ void locate(std::string_view text, size_t offset, JsonTextError& error) {
     }
 }
 
-// Offset of the bracket that opens level kMaxJsonDepth + 1, or npos. Brackets inside strings do
+// Offset of the bracket that opens level maxDepth + 1, or npos. Brackets inside strings do
 // not count; a broken string is left to the parser to report.
-size_t tooDeepAt(std::string_view text) {
+size_t tooDeepAt(std::string_view text, int maxDepth) {
     int depth = 0;
     bool inString = false;
     for (size_t i = 0; i < text.size(); ++i) {
@@ -34,7 +34,7 @@ size_t tooDeepAt(std::string_view text) {
         if (c == '"') {
             inString = true;
         } else if (c == '[' || c == '{') {
-            if (++depth > kMaxJsonDepth) return i;
+            if (++depth > maxDepth) return i;
         } else if (c == ']' || c == '}') {
             --depth;
         }
@@ -44,8 +44,8 @@ size_t tooDeepAt(std::string_view text) {
 
 } // namespace
 
-bool parseJsonText(std::string_view text, nlohmann::json& out, JsonTextError& error) {
-    if (const size_t deep = tooDeepAt(text); deep != std::string_view::npos) {
+bool parseJsonText(std::string_view text, nlohmann::json& out, JsonTextError& error, int maxDepth) {
+    if (const size_t deep = tooDeepAt(text, maxDepth); deep != std::string_view::npos) {
         locate(text, deep, error);
         error.message = "arrays and objects nested deeper than " + std::to_string(kMaxJsonDepth) + " levels";
         return false;

@@ -22,6 +22,7 @@ struct JsonTextError {
 };
 
 // Parses `text` into `out`; false with `error` filled when the text is not a usable JSON document.
-bool parseJsonText(std::string_view text, nlohmann::json& out, JsonTextError& error);
+// `maxDepth` is lower for a piece of a larger document that starts that deep inside it.
+bool parseJsonText(std::string_view text, nlohmann::json& out, JsonTextError& error, int maxDepth = kMaxJsonDepth);
 
 } // namespace ll

@@ -1,5 +1,6 @@
 #include "platform/core/scene_manager.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <set>
@@ -22,6 +23,15 @@ struct State {
     // Read by loader threads while the main thread may add one.
     std::mutex preparersMutex;
     std::vector<std::pair<std::string, SceneManager::ScenePreparer>> preparers;
+    double sliceMs = SceneManager::kSliceMs;
+#ifdef __EMSCRIPTEN__
+    bool sliced = true;
+#else
+    bool sliced = [] {
+        const char* env = std::getenv("LIFELINE_SLICED_LOADS");
+        return env && std::string(env) == "1";
+    }();
+#endif
 };
 
 State& state() {
@@ -170,59 +180,119 @@ std::shared_ptr<AsyncLoad> SceneManager::loadSceneAsync(const std::string& name)
     load->buildIndex_ = e->index;
     load->sceneId_ = World::instance().newSceneRecord(name, load->file_, e->index);
     AsyncLoad* raw = load.get();
-#ifdef __EMSCRIPTEN__
-    // No threads in a browser page: the same stages, one a frame, at the ends of the frames.
-    load->nextStage_ = [raw, stage = 0, parsed = std::shared_ptr<const ParsedScene>()]() mutable {
-        return runLoadStage(*raw, stage++, parsed);
-    };
-#else
-    load->worker_ = std::thread([raw] {
-        std::shared_ptr<const ParsedScene> parsed;
-        for (int stage = 0; runLoadStage(*raw, stage, parsed); ++stage) {
-        }
-    });
+    if (slicedLoads()) {
+        // Parse, build and prepare a slice at a time, at the ends of the frames.
+        struct Sliced {
+            explicit Sliced(const std::string& file) : parse(file) {}
+            SceneParseJob parse;
+            std::shared_ptr<const ParsedScene> parsed;
+            std::unique_ptr<SceneBuildJob> build;
+            bool built = false;
+            std::vector<PrepareStep> steps;
+            size_t nextStep = 0;
+            // For the log: the slices run and the longest of them.
+            int slices = 0;
+            double longestMs = 0.0;
+        };
+        auto job = std::make_shared<Sliced>(load->file_);
+        load->progress_.store(0.05f);
+        // One slice: false once the scene is built or the load has failed.
+        const auto runSlice = [](AsyncLoad& l, Sliced& sliced, SliceClock::time_point deadline) {
+            AsyncLoad* raw = &l;
+            Sliced* job = &sliced;
+            if (l.cancelled_.load()) {
+                finishBuild(l, false, l.file_ + ": load cancelled");
+                return false;
+            }
+            if (!job->parsed) {
+                const bool parsed = job->parse.step(deadline);
+                l.progress_.store(0.05f + 0.35f * job->parse.fraction());
+                if (!parsed) return true;
+                job->parsed = job->parse.result();
+                if (!job->parsed) {
+                    finishBuild(l, false, job->parse.error());
+                    return false;
+                }
+                l.progress_.store(0.4f);
+                job->build = std::make_unique<SceneBuildJob>(
+                    *job->parsed, l.sceneId_, [raw](float f) { raw->progress_.store(0.4f + 0.45f * f); }, &l.cancelled_);
+                if (SliceClock::now() >= deadline) return true;
+            }
+            if (!job->built) {
+                if (!job->build->step(deadline)) return true;
+                if (!job->build->ok()) {
+                    finishBuild(l, false, job->build->error());
+                    return false;
+                }
+                job->built = true;
+                job->steps = prepareSteps(l.sceneId_);
+                if (SliceClock::now() >= deadline) return true;
+            }
+            while (job->nextStep < job->steps.size()) {
+                job->steps[job->nextStep++]();
+                if (job->nextStep < job->steps.size() && SliceClock::now() >= deadline) return true;
+            }
+            finishBuild(l, true, "");
+            return false;
+        };
+        load->nextSlice_ = [raw, job, runSlice](SliceClock::time_point deadline) {
+            const SliceClock::time_point began = SliceClock::now();
+            const bool more = runSlice(*raw, *job, deadline);
+            ++job->slices;
+            job->longestMs = std::max(job->longestMs, std::chrono::duration<double, std::milli>(SliceClock::now() - began).count());
+            if (!more && !raw->failed_.load())
+                Log::info("Scene '" + raw->name_ + "' built in " + std::to_string(job->slices) + " slices, the longest " +
+                          std::to_string(static_cast<int>(job->longestMs * 10.0 + 0.5) / 10) + "." +
+                          std::to_string(static_cast<int>(job->longestMs * 10.0 + 0.5) % 10) + " ms");
+            return more;
+        };
+    } else {
+#ifndef __EMSCRIPTEN__
+        load->worker_ = std::thread([raw] {
+            AsyncLoad& l = *raw;
+            std::string error;
+            l.progress_.store(0.05f);
+            auto parsed = parseSceneFile(l.file_, error);
+            if (parsed) {
+                l.progress_.store(0.4f);
+                // Objects take it to 0.85; 0.9 only once the fields are set and the scene is
+                // prepared, so 0.9 always means a complete scene waiting to be swapped in.
+                if (buildScene(*parsed, l.sceneId_, error, [&l](float f) { l.progress_.store(0.4f + 0.45f * f); }, &l.cancelled_)) {
+                    if (!l.cancelled_.load()) SceneManager::prepareScene(l.sceneId_);
+                    finishBuild(l, true, "");
+                    return;
+                }
+            }
+            finishBuild(l, false, error);
+        });
 #endif
+    }
     state().asyncLoads.push_back(load);
     return load;
 }
 
-// One stage of an asynchronous load (0: read and parse, 1: build the objects, 2: prepare the
-// scene); false once the load is built or has failed.
-bool SceneManager::runLoadStage(AsyncLoad& load, int stage, std::shared_ptr<const ParsedScene>& parsed) {
-    std::string error;
-    bool ok = true;
-    bool last = false;
-    switch (stage) {
-    case 0:
-        load.progress_.store(0.05f);
-        parsed = parseSceneFile(load.file_, error);
-        ok = parsed != nullptr;
-        if (ok) load.progress_.store(0.4f);
-        break;
-    case 1:
-        ok = buildScene(*parsed, load.sceneId_, error,
-                        // Objects take it to 0.85; 0.9 only once the fields are set too,
-                        // so 0.9 always means a complete scene waiting to be swapped in.
-                        [&load](float f) { load.progress_.store(0.4f + 0.45f * f); }, &load.cancelled_);
-        break;
-    default:
-        if (!load.cancelled_.load()) SceneManager::prepareScene(load.sceneId_);
-        last = true;
-        break;
-    }
+void SceneManager::finishBuild(AsyncLoad& load, bool ok, const std::string& error) {
     if (!ok) {
         std::lock_guard lock(load.errorMutex_);
         load.error_ = error;
         load.failed_.store(true);
-    } else if (last) {
+    } else {
         load.progress_.store(0.9f);
     }
-    if (!ok || last) {
-        load.built_.store(true);
-        return false;
-    }
-    return true;
+    load.built_.store(true);
 }
+
+void SceneManager::setSlicedLoads(bool sliced) {
+#ifndef __EMSCRIPTEN__
+    state().sliced = sliced;
+#else
+    (void)sliced;   // no threads to build on
+#endif
+}
+
+bool SceneManager::slicedLoads() { return state().sliced; }
+
+void SceneManager::setSliceMs(double ms) { state().sliceMs = std::max(0.0, ms); }
 
 static bool buildAndInstall(const std::string& file, const std::string& name, int buildIndex, std::string& error) {
     auto parsed = parseSceneFile(file, error);
@@ -256,10 +326,11 @@ void SceneManager::processEndOfFrame() {
     auto& s = state();
     World& w = World::instance();
     w.processDestroys();
-    // Loads built in stages on this thread: one stage each frame.
+    // Loads in slices on this thread: a few milliseconds of their work each frame.
+    const auto deadline = SliceClock::now() + std::chrono::duration_cast<SliceClock::duration>(std::chrono::duration<double, std::milli>(s.sliceMs));
     for (size_t i = 0; i < s.asyncLoads.size(); ++i) {
         std::shared_ptr<AsyncLoad> load = s.asyncLoads[i];
-        if (load->nextStage_ && !load->nextStage_()) load->nextStage_ = nullptr;
+        if (load->nextSlice_ && !load->nextSlice_(deadline)) load->nextSlice_ = nullptr;
     }
     if (!s.pendingSync.empty()) {
         const std::string name = s.pendingSync;
@@ -314,7 +385,7 @@ void SceneManager::addScenePreparer(const std::string& key, ScenePreparer prepar
     s.preparers.emplace_back(key, std::move(preparer));
 }
 
-void SceneManager::prepareScene(int sceneId) {
+std::vector<SceneManager::PrepareStep> SceneManager::prepareSteps(int sceneId) {
     auto& s = state();
     std::vector<ScenePreparer> preparers;
     {
@@ -322,7 +393,15 @@ void SceneManager::prepareScene(int sceneId) {
         for (const auto& [key, p] : s.preparers)
             if (p) preparers.push_back(p);
     }
-    for (const ScenePreparer& p : preparers) p(sceneId);
+    std::vector<PrepareStep> steps;
+    for (const ScenePreparer& p : preparers)
+        for (PrepareStep& step : p(sceneId))
+            if (step) steps.push_back(std::move(step));
+    return steps;
+}
+
+void SceneManager::prepareScene(int sceneId) {
+    for (const PrepareStep& step : prepareSteps(sceneId)) step();
 }
 
 int SceneManager::activeBuildIndex() {

@@ -1,9 +1,10 @@
 #pragma once
 // Scenes by name: the build list, synchronous loads (at the end of the frame) and asynchronous
 // loads (built on a worker thread with real progress, an activation hold, and the swap on the
-// main thread; in a browser page, which has no threads, built on the main thread in stages, one
-// at the end of each frame).
+// main thread; in a browser page, which has no threads, built on the main thread in slices of a
+// few milliseconds at the end of each frame, so that the menu keeps its frame rate meanwhile).
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -65,9 +66,9 @@ private:
     mutable std::mutex errorMutex_;
     std::string error_;
     std::thread worker_;
-    // A host without threads (a browser page) builds the scene on the main thread instead, a
-    // stage at each frame's end: the next stage, false once there is none.
-    std::function<bool()> nextStage_;
+    // A load in slices builds the scene on the main thread instead, a slice at each frame's end:
+    // works until the deadline, false once the scene is built or the load has failed.
+    std::function<bool(std::chrono::steady_clock::time_point deadline)> nextSlice_;
 };
 
 class SceneManager {
@@ -81,8 +82,18 @@ public:
     // Replaces the current scene at the end of this frame. False (and logged) for a name that is
     // not in the build list.
     static bool loadScene(const std::string& name);
-    // Starts building the scene on a worker thread; null (and logged) for an unknown name.
+    // Starts building the scene on a worker thread (or in slices); null (and logged) for an
+    // unknown name.
     static std::shared_ptr<AsyncLoad> loadSceneAsync(const std::string& name);
+    // Asynchronous loads in slices on the main thread instead of on a worker thread: always in a
+    // browser page; on the desktop when $LIFELINE_SLICED_LOADS is 1 or once set here (tests,
+    // benchmarks). Applies to loads started afterwards.
+    static void setSlicedLoads(bool sliced);
+    static bool slicedLoads();
+    // The main-thread time a frame gives the loads in slices, at its end (kSliceMs unless set;
+    // 0 does the least each frame: one piece of the text, a few objects, one preparation step).
+    static constexpr double kSliceMs = 6.0;
+    static void setSliceMs(double ms);
     // Builds and installs the scene at once (launch, scenario `load`, tests). On failure the
     // current scene stays and `error` says why.
     static bool loadSceneNow(const std::string& name, std::string& error);
@@ -99,18 +110,24 @@ public:
     // One-time work a subsystem does for a scene that is built but not yet swapped in (its
     // objects are inactive and not created), so that it is not done in the scene's first frames:
     // on the loader thread for an asynchronous load, inside the load for a synchronous one. A
-    // preparer may read the scene's objects and components; it must not create, change or
-    // destroy any. Adding the same key again replaces that preparer. Main thread.
-    using ScenePreparer = std::function<void(int sceneId)>;
+    // preparer looks at the scene and returns its work as steps (a load in slices runs them one
+    // at a time across frames, so each should be small); both may read the scene's objects and
+    // components, neither may create, change or destroy any. Adding the same key again replaces
+    // that preparer. Main thread.
+    using PrepareStep = std::function<void()>;
+    using ScenePreparer = std::function<std::vector<PrepareStep>(int sceneId)>;
     static void addScenePreparer(const std::string& key, ScenePreparer preparer);
-    // Runs every preparer on scene record `sceneId` (what the loads do; tests).
+    // The steps of every preparer for scene record `sceneId`, in the order they were added.
+    static std::vector<PrepareStep> prepareSteps(int sceneId);
+    // Runs every preparer's steps on scene record `sceneId` (what the loads do; tests).
     static void prepareScene(int sceneId);
 
     static int activeBuildIndex();
     static std::string activeSceneName();
 
 private:
-    static bool runLoadStage(AsyncLoad& load, int stage, std::shared_ptr<const ParsedScene>& parsed);
+    // The end of a load's build: the scene waits at 0.9 to be swapped in, or the load failed.
+    static void finishBuild(AsyncLoad& load, bool ok, const std::string& error);
 };
 
 } // namespace ll

@@ -362,6 +362,7 @@ TEST_F(AsyncLoadTest, PreparersRunOnTheBuiltSceneBeforeItIsSwappedIn) {
             seen->roots += static_cast<int>(r->roots.size());
             for (SceneObject o : r->roots) seen->anyActive = seen->anyActive || w.data(o)->activeInHierarchy;
         }
+        return std::vector<SceneManager::PrepareStep>{};
     });
     const std::string text = bigSceneText(6, 2, 0, R"({"name":"Probe","components":[{"type":"ThreadProbe"}]})");
 
