@@ -318,9 +318,18 @@ bool readSceneText(const std::string& path, std::string& text, std::string& erro
         error = path + ": cannot read the scene file";
         return false;
     }
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    text = std::move(ss).str();
+    // One read of the whole size: through a stream buffer the browser build's file system takes
+    // a hundred milliseconds over the gameplay scene.
+    const auto size = fs::file_size(path, ec);
+    if (ec) {
+        error = path + ": cannot read the scene file (" + ec.message() + ")";
+        return false;
+    }
+    text.resize(static_cast<size_t>(size));
+    if (!in.read(text.data(), static_cast<std::streamsize>(text.size())) && !text.empty()) {
+        error = path + ": cannot read the scene file";
+        return false;
+    }
     return true;
 }
 
