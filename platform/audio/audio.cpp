@@ -292,10 +292,11 @@ void Audio::ensureUpdating() {
     FrameLoop::setAfterFrame("audio", [] { Audio::update(); });
     // A level's music takes tens of milliseconds to synthesise: that belongs to the loading, not
     // to the first frames of play.
-    // A clip a step: each is one synthesis.
+    // A clip a step, a tune a bar a step, so that a load sliced across frames holds none for long.
     SceneManager::addScenePreparer("audio", [](int sceneId) {
         std::vector<SceneManager::PrepareStep> steps;
-        for (std::string& name : Audio::sceneClips(sceneId)) steps.push_back([name = std::move(name)] { Clips::get(name); });
+        for (const std::string& name : Audio::sceneClips(sceneId))
+            for (auto& step : Clips::buildSteps(name)) steps.push_back(std::move(step));
         return steps;
     });
 }

@@ -233,67 +233,105 @@ struct Tune {
     bool drums;
 };
 
-AudioClip makeTune(const std::string& name, const Tune& tune) {
-    const float beat = 60.0f / tune.bpm;
-    const float bar = beat * 4.0f;
-    Mix mix(bar * static_cast<float>(tune.bars.size()), true);
-    Random rng(7);
+// A tune mixed a part at a time: each bar's pad, then each bar's rhythm and arpeggio, then the
+// lead line, in the order a single pass mixes them, so the samples are the same either way. A
+// load with no thread to spare mixes one part a frame instead of the whole tune in one.
+class TuneMix {
+public:
+    TuneMix(std::string name, Tune tune)
+        : name_(std::move(name)), tune_(std::move(tune)), beat_(60.0f / tune_.bpm), bar_(beat_ * 4.0f),
+          mix_(bar_ * static_cast<float>(tune_.bars.size()), true), rng_(7) {}
 
-    const Envelope pad{0.25f, 0.4f, 0.8f, 0.5f};
-    const Envelope bass{0.01f, 0.2f, 0.6f, 0.08f};
-    const Envelope pluck{0.005f, 0.15f, 0.2f, 0.15f};
-    const Envelope lead{0.03f, 0.15f, 0.7f, 0.12f};
+    size_t parts() const { return tune_.bars.size() * 2 + 1; }
 
-    for (size_t b = 0; b < tune.bars.size(); ++b) {
-        const Chord& c = tune.bars[b];
-        const float t0 = bar * static_cast<float>(b);
-        // Pad: the triad held for the bar, two slightly detuned voices for warmth.
-        for (int tone : c.tones) {
-            mix.note(t0, bar - 0.2f, midiToHz(tone), 0.05f, Wave::Triangle, pad, 0.0f, 0.0f, -6.0f);
-            mix.note(t0, bar - 0.2f, midiToHz(tone), 0.05f, Wave::Triangle, pad, 0.0f, 0.0f, 6.0f);
+    // Mixes part `part`; parts go in order, each once.
+    void mixPart(size_t part) {
+        if (part + 1 == parts()) return mixLead();
+        const size_t b = part / 2;
+        if (part % 2 == 0) mixPad(b);
+        else mixRhythm(b);
+    }
+
+    AudioClip finish() const {
+        AudioClip clip;
+        clip.name = name_;
+        clip.sampleRate = kRate;
+        clip.samples = mix_.finish(0.8f);
+        clip.seamless = true;
+        return clip;
+    }
+
+private:
+    static constexpr Envelope kPad{0.25f, 0.4f, 0.8f, 0.5f};
+    static constexpr Envelope kBass{0.01f, 0.2f, 0.6f, 0.08f};
+    static constexpr Envelope kPluck{0.005f, 0.15f, 0.2f, 0.15f};
+    static constexpr Envelope kLead{0.03f, 0.15f, 0.7f, 0.12f};
+
+    float barStart(size_t b) const { return bar_ * static_cast<float>(b); }
+
+    // Pad: the triad held for the bar, two slightly detuned voices for warmth.
+    void mixPad(size_t b) {
+        const float t0 = barStart(b);
+        for (int tone : tune_.bars[b].tones) {
+            mix_.note(t0, bar_ - 0.2f, midiToHz(tone), 0.05f, Wave::Triangle, kPad, 0.0f, 0.0f, -6.0f);
+            mix_.note(t0, bar_ - 0.2f, midiToHz(tone), 0.05f, Wave::Triangle, kPad, 0.0f, 0.0f, 6.0f);
         }
-        if (tune.drums) {
+    }
+
+    void mixRhythm(size_t b) {
+        const Chord& c = tune_.bars[b];
+        const float t0 = barStart(b);
+        const float beat = beat_;
+        if (tune_.drums) {
             // Driving eighth-note bass, kick on every beat, snare on two and four, off-beat hats.
             for (int e = 0; e < 8; ++e)
-                mix.note(t0 + e * beat / 2, beat / 2 - 0.05f, midiToHz(c.root + (e == 7 ? 7 : 0)), 0.16f, Wave::Saw, bass);
+                mix_.note(t0 + e * beat / 2, beat / 2 - 0.05f, midiToHz(c.root + (e == 7 ? 7 : 0)), 0.16f, Wave::Saw, kBass);
             for (int q = 0; q < 4; ++q) {
-                mix.thump(t0 + q * beat, 140.0f, 48.0f, 0.07f, 0.5f);
+                mix_.thump(t0 + q * beat, 140.0f, 48.0f, 0.07f, 0.5f);
                 if (q % 2 == 1) {
-                    mix.noise(t0 + q * beat, 0.05f, 0.18f, 0.3f, rng);
-                    mix.thump(t0 + q * beat, 220.0f, 180.0f, 0.04f, 0.12f);
+                    mix_.noise(t0 + q * beat, 0.05f, 0.18f, 0.3f, rng_);
+                    mix_.thump(t0 + q * beat, 220.0f, 180.0f, 0.04f, 0.12f);
                 }
-                mix.noise(t0 + q * beat + beat / 2, 0.015f, 0.08f, 1.0f, rng);
+                mix_.noise(t0 + q * beat + beat / 2, 0.015f, 0.08f, 1.0f, rng_);
             }
         } else {
             // Calm bass on beats one and three.
-            mix.note(t0, beat * 1.8f, midiToHz(c.root), 0.2f, Wave::Sine, bass);
-            mix.note(t0 + 2 * beat, beat * 1.8f, midiToHz(c.root + 12), 0.12f, Wave::Sine, bass);
+            mix_.note(t0, beat * 1.8f, midiToHz(c.root), 0.2f, Wave::Sine, kBass);
+            mix_.note(t0 + 2 * beat, beat * 1.8f, midiToHz(c.root + 12), 0.12f, Wave::Sine, kBass);
         }
         // Arpeggio in eighth notes over the chord, an octave up.
         static constexpr int kPattern[8] = {0, 1, 2, 1, 0, 2, 1, 2};
         for (int e = 0; e < 8; ++e)
-            mix.note(t0 + e * beat / 2, beat / 2, midiToHz(c.tones[kPattern[e]] + 12), 0.06f, Wave::Sine, pluck);
+            mix_.note(t0 + e * beat / 2, beat / 2, midiToHz(c.tones[kPattern[e]] + 12), 0.06f, Wave::Sine, kPluck);
     }
 
-    float t = 0.0f;
-    for (const auto& [note, beats] : tune.melody) {
-        const float length = beats * beat;
-        if (note > 0)
-            mix.note(t, length * 0.9f, midiToHz(note), 0.11f, tune.drums ? Wave::Square : Wave::Triangle, lead, 0.15f, 5.5f);
-        t += length;
+    void mixLead() {
+        float t = 0.0f;
+        for (const auto& [note, beats] : tune_.melody) {
+            const float length = beats * beat_;
+            if (note > 0)
+                mix_.note(t, length * 0.9f, midiToHz(note), 0.11f, tune_.drums ? Wave::Square : Wave::Triangle, kLead, 0.15f, 5.5f);
+            t += length;
+        }
     }
 
-    AudioClip clip;
-    clip.name = name;
-    clip.sampleRate = kRate;
-    clip.samples = mix.finish(0.8f);
-    clip.seamless = true;
-    return clip;
+    std::string name_;
+    Tune tune_;
+    float beat_;
+    float bar_;
+    Mix mix_;
+    Random rng_;
+};
+
+AudioClip makeTune(const std::string& name, const Tune& tune) {
+    TuneMix mix(name, tune);
+    for (size_t part = 0; part < mix.parts(); ++part) mix.mixPart(part);
+    return mix.finish();
 }
 
-AudioClip makeMenuMusic() {
+Tune menuTune() {
     // C, A minor, F, G at an easy pace.
-    const Tune tune{
+    return Tune{
         100.0f,
         {{48, {60, 64, 67}}, {45, {57, 60, 64}}, {41, {57, 60, 65}}, {43, {59, 62, 67}}},
         {{76, 1.5f}, {74, 0.5f}, {72, 1.0f}, {67, 1.0f},
@@ -301,12 +339,11 @@ AudioClip makeMenuMusic() {
          {77, 1.0f}, {76, 1.0f}, {72, 1.0f}, {69, 1.0f},
          {71, 1.0f}, {74, 1.0f}, {67, 2.0f}},
         false};
-    return makeTune("menuMusic", tune);
 }
 
-AudioClip makeLevelMusic() {
+Tune levelTune() {
     // A minor, F, C, G with a beat under it.
-    const Tune tune{
+    return Tune{
         128.0f,
         {{45, {57, 60, 64}}, {41, {57, 60, 65}}, {48, {55, 60, 64}}, {43, {55, 59, 62}}},
         {{69, 0.5f}, {72, 0.5f}, {76, 1.0f}, {74, 0.5f}, {72, 0.5f}, {69, 1.0f},
@@ -314,8 +351,10 @@ AudioClip makeLevelMusic() {
          {67, 0.5f}, {72, 0.5f}, {76, 1.0f}, {79, 1.0f}, {76, 1.0f},
          {74, 1.0f}, {71, 1.0f}, {67, 1.5f}, {0, 0.5f}},
         true};
-    return makeTune("levelMusic", tune);
 }
+
+AudioClip makeMenuMusic() { return makeTune("menuMusic", menuTune()); }
+AudioClip makeLevelMusic() { return makeTune("levelMusic", levelTune()); }
 
 AudioClip makeEngine() {
     // One second of a four-stroke rumble: firing pulses at 40 Hz with their harmonics, a slower
@@ -443,10 +482,11 @@ using Maker = AudioClip (*)();
 struct Entry {
     const char* name;
     Maker make;
+    Tune (*tune)() = nullptr;   // for the tunes: what they play, so they can be mixed a part at a time
 };
 
 constexpr Entry kLibrary[] = {
-    {"menuMusic", &makeMenuMusic}, {"levelMusic", &makeLevelMusic}, {"engine", &makeEngine},
+    {"menuMusic", &makeMenuMusic, &menuTune}, {"levelMusic", &makeLevelMusic, &levelTune}, {"engine", &makeEngine},
     {"helicopter", &makeHelicopter}, {"siren", &makeSiren}, {"click", &makeClick},
     {"cash", &makeCash}, {"fail", &makeFail}, {"complete", &makeComplete}, {"impact", &makeImpact},
 };
@@ -489,6 +529,25 @@ const AudioClip* Clips::get(std::string_view name) {
         b.ready.store(b.clip.get(), std::memory_order_release);
     });
     return b.clip.get();
+}
+
+std::vector<std::function<void()>> Clips::buildSteps(std::string_view name) {
+    const size_t i = indexOf(name);
+    if (i == kClipCount || isBuilt(name)) return {};
+    const Entry& entry = kLibrary[i];
+    if (!entry.tune) return {[name = std::string(name)] { Clips::get(name); }};
+    auto mix = std::make_shared<TuneMix>(entry.name, entry.tune());
+    std::vector<std::function<void()>> steps;
+    for (size_t part = 0; part < mix->parts(); ++part) steps.push_back([mix, part] { mix->mixPart(part); });
+    // Whoever asked for the clip meanwhile has built it already; then this mix is dropped.
+    steps.push_back([mix, i] {
+        Built& b = g_built[i];
+        std::call_once(b.once, [&] {
+            b.clip = std::make_unique<AudioClip>(mix->finish());
+            b.ready.store(b.clip.get(), std::memory_order_release);
+        });
+    });
+    return steps;
 }
 
 bool Clips::isBuilt(std::string_view name) {

@@ -8,6 +8,7 @@
 // changes its pitch), "helicopter" (looping rotor chop), "siren" (looping two-tone),
 // "click" (button), "cash" (reward jingle), "fail", "complete", "impact" (a crash).
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -34,6 +35,10 @@ public:
     static bool has(std::string_view name);
     // Whether the clip is built already (get() returns it at once).
     static bool isBuilt(std::string_view name);
+    // The clip built a part at a time, for a load with no thread to spare: run the steps in order,
+    // one or a few a frame; after the last, get() returns the clip at once. A tune is mixed a bar
+    // at a time, any other clip in one step; none for a clip already built or an unknown name.
+    static std::vector<std::function<void()>> buildSteps(std::string_view name);
     // Synthesises the clip afresh, bypassing the cache (an empty clip for an unknown name).
     static AudioClip build(std::string_view name);
     static std::vector<std::string> names();

@@ -103,5 +103,49 @@ TEST(Clips, ClipsAskedForFromManyThreadsAtOnceAreBuiltOnce) {
     EXPECT_FALSE(Clips::isBuilt("nope"));
 }
 
+// A load with no thread to spare builds its clips a step a frame: a tune a bar at a time, the same
+// samples as in one go, and get() has it at once afterwards without building it again.
+TEST(Clips, ClipsBuiltInStepsAreTheClipsBuiltAtOnce) {
+    struct Case {
+        const char* name;
+        bool inParts;
+    };
+    for (const Case& c : {Case{"levelMusic", true}, Case{"siren", false}}) {
+        SCOPED_TRACE(c.name);
+        if (Clips::isBuilt(c.name)) GTEST_SKIP() << "needs a process where no test built the clip yet (ctest runs each test alone)";
+        auto steps = Clips::buildSteps(c.name);
+        if (c.inParts) EXPECT_GT(steps.size(), 4u);
+        else EXPECT_EQ(steps.size(), 1u);
+        for (size_t i = 0; i < steps.size(); ++i) {
+            EXPECT_FALSE(Clips::isBuilt(c.name)) << "built before its last step, at step " << i;
+            steps[i]();
+        }
+        ASSERT_TRUE(Clips::isBuilt(c.name));
+        const AudioClip* built = Clips::get(c.name);
+        const AudioClip once = Clips::build(c.name);
+        ASSERT_NE(built, nullptr);
+        EXPECT_EQ(built->samples, once.samples);
+        EXPECT_EQ(built->seamless, once.seamless);
+        EXPECT_TRUE(Clips::buildSteps(c.name).empty());   // nothing left to build
+    }
+    EXPECT_TRUE(Clips::buildSteps("nope").empty());
+}
+
+// Someone asking for the tune half way through its steps gets it whole; the rest of the steps then
+// change nothing.
+TEST(Clips, ATuneAskedForWhileItsStepsRunIsWholeAndKept) {
+    if (Clips::isBuilt("menuMusic")) GTEST_SKIP() << "needs a process where no test built the tune yet (ctest runs each test alone)";
+    auto steps = Clips::buildSteps("menuMusic");
+    ASSERT_GT(steps.size(), 2u);
+    steps[0]();
+    const AudioClip* asked = Clips::get("menuMusic");
+    ASSERT_NE(asked, nullptr);
+    const std::vector<int16_t> samples = asked->samples;
+    for (size_t i = 1; i < steps.size(); ++i) steps[i]();
+    EXPECT_EQ(Clips::get("menuMusic"), asked);
+    EXPECT_EQ(asked->samples, samples);
+    EXPECT_EQ(samples, Clips::build("menuMusic").samples);
+}
+
 } // namespace
 } // namespace ll
