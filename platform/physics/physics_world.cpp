@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "platform/core/world.h"
@@ -783,13 +786,69 @@ void PhysicsWorld::postStep() {
     }
 }
 
+namespace {
+
+// LIFELINE_TRACE_STATE=1 prints, for every step, a hash of every Bullet object's pose and
+// velocities before and after the step (=2: each object too), so that two runs of the same level
+// (the desktop's and the web's) can be compared step by step to find where they part.
+int traceLevel() {
+    static const int level = [] {
+        const char* v = std::getenv("LIFELINE_TRACE_STATE");
+        return v ? std::atoi(v) : 0;
+    }();
+    return level;
+}
+
+uint64_t mixBits(uint64_t h, const btScalar* values, int count) {
+    for (int i = 0; i < count; ++i) {
+        uint32_t bits;
+        std::memcpy(&bits, &values[i], sizeof bits);
+        h = (h ^ bits) * 1099511628211ull;
+    }
+    return h;
+}
+
+void traceWorld(const btDiscreteDynamicsWorld& world, long step, const char* when) {
+    const btCollisionObjectArray& objects = world.getCollisionObjectArray();
+    uint64_t all = 1469598103934665603ull;
+    for (int i = 0; i < objects.size(); ++i) {
+        const btCollisionObject* o = objects[i];
+        const btTransform& t = o->getWorldTransform();
+        btScalar v[18];
+        for (int k = 0; k < 3; ++k) {
+            v[k] = t.getOrigin()[k];
+            for (int j = 0; j < 3; ++j) v[3 + k * 3 + j] = t.getBasis()[k][j];
+        }
+        const btRigidBody* r = btRigidBody::upcast(o);
+        for (int k = 0; k < 3; ++k) {
+            v[12 + k] = r ? r->getLinearVelocity()[k] : 0;
+            v[15 + k] = r ? r->getAngularVelocity()[k] : 0;
+        }
+        const uint64_t h = mixBits(1469598103934665603ull, v, 18);
+        all = (all ^ h) * 1099511628211ull;
+        if (traceLevel() >= 2)
+        {
+            std::printf("trace %ld %s obj %d %016llx", step, when, i, static_cast<unsigned long long>(h));
+            for (int k = 0; k < 18; ++k) std::printf(" %a", v[k]);
+            std::printf(" %s\n", r ? (r->isStaticOrKinematicObject() ? "kinematic" : "dynamic") : "static");
+        }
+    }
+    std::printf("trace %ld %s n=%d %016llx\n", step, when, objects.size(), static_cast<unsigned long long>(all));
+}
+
+} // namespace
+
 void PhysicsWorld::step() {
+    static long steps = 0;
+    ++steps;
     ensureWorld();
     for (BodyState* b : bodies_)
         if (b->built && !b->dirty && !settingsUntouched(*b)) applySettings(*b);
     flush();
     preStep();
+    if (traceLevel()) traceWorld(*world_, steps, "in");
     world_->stepSimulation(kStep, 0);
+    if (traceLevel()) traceWorld(*world_, steps, "out");
     postStep();
     contacts_.update(*dispatcher_);
     contacts_.dispatch();
