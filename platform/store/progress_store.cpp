@@ -373,14 +373,7 @@ ProgressStore::OpenOutcome ProgressStore::openFile(const std::string& file, bool
             rc = query(db, temp.c_str(), nullptr, error);
             if (rc != SQLITE_OK) return fail(rc, "cannot start an empty table", error);
         }
-        sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
-        db_ = db;
-        if (!prepareStatements(error)) {
-            closeLocked();
-            reason = "cannot prepare its statements: " + error;
-            return OpenOutcome::Failed;
-        }
-        return OpenOutcome::Ok;
+        return adopt(db, reason);
     }
 
     std::string journalMode;
@@ -403,9 +396,13 @@ ProgressStore::OpenOutcome ProgressStore::openFile(const std::string& file, bool
     if (rc != SQLITE_OK) return fail(rc, "another program is writing to it", error);
     rc = query(db, "COMMIT", nullptr, error);
     if (rc != SQLITE_OK) return fail(rc, "cannot write to it", error);
-    sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
+    return adopt(db, reason);
+}
 
+ProgressStore::OpenOutcome ProgressStore::adopt(sqlite3* db, std::string& reason) {
+    sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
     db_ = db;
+    std::string error;
     if (!prepareStatements(error)) {
         closeLocked();
         reason = "cannot prepare its statements: " + error;

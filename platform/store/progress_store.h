@@ -163,6 +163,8 @@ private:
     struct FaultVfs;
 
     OpenOutcome openFile(const std::string& file, bool writable, std::string& reason);
+    // Makes an opened connection the store's (its statements prepared); closes it on failure.
+    OpenOutcome adopt(sqlite3* db, std::string& reason);
     // The single-copy lock on file; false when another process holds it.
     bool lockFile(const std::string& file);
     void unlockFile();
