@@ -11,7 +11,7 @@
 #include <cstring>
 #include <limits>
 
-#pragma STDC FP_CONTRACT OFF
+// Built with -ffp-contract=off (CMakeLists.txt), so no compiler fuses a multiply and an add here.
 
 namespace {
 
