@@ -94,6 +94,13 @@ stamps="$cache/emscripten-$emversion/stamps"
 mkdir -p "$prefix/lib/pkgconfig" "$prefix/include" "$stamps" "$cache/build"
 libflags="-O2"
 
+# A library's build step failed: the end of its log, what failed, and the script stops.
+build_failed() {
+  tail -n 40 "$1" >&2
+  echo "tools/web/build.sh: $2 failed" >&2
+  exit 1
+}
+
 # Builds a library once per source version and flags: $1 name, $2 version, then the build.
 library_done() { [ -f "$stamps/$1-$2" ] && [ "$(cat "$stamps/$1-$2")" = "$libflags" ]; }
 library_mark() { echo "$libflags" >"$stamps/$1-$2"; }
@@ -112,10 +119,10 @@ build_sdl2() {
     -DCMAKE_C_FLAGS_RELEASE="$libflags -DNDEBUG" -DCMAKE_INSTALL_PREFIX="$prefix" \
     -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF -DSDL_PTHREADS=OFF -DSDL_THREADS=OFF \
     -DSDL_AUDIO=OFF -DSDL_RENDER=OFF -DSDL_CCACHE=OFF >"$cache/build/sdl2.log" 2>&1 ||
-    { tail -n 40 "$cache/build/sdl2.log" >&2; echo "tools/web/build.sh: configuring SDL2 failed" >&2; exit 1; }
+    build_failed "$cache/build/sdl2.log" "configuring SDL2"
   cmake --build "$cache/build/sdl2" -j "$jobs" >>"$cache/build/sdl2.log" 2>&1 &&
     cmake --install "$cache/build/sdl2" >>"$cache/build/sdl2.log" 2>&1 ||
-    { tail -n 40 "$cache/build/sdl2.log" >&2; echo "tools/web/build.sh: building SDL2 failed" >&2; exit 1; }
+    build_failed "$cache/build/sdl2.log" "building SDL2"
   library_mark sdl2 "$version"
   note "SDL2 built in $(elapsed "$start") ($jobs jobs)"
 }
@@ -135,10 +142,10 @@ build_bullet() {
     -DBUILD_EXTRAS=OFF -DBUILD_BULLET2_DEMOS=OFF -DBUILD_OPENGL3_DEMOS=OFF -DBUILD_CPU_DEMOS=OFF \
     -DBUILD_UNIT_TESTS=OFF -DBUILD_PYBULLET=OFF -DINSTALL_LIBS=ON -DUSE_GRAPHICAL_BENCHMARK=OFF \
     -DBULLET2_MULTITHREADING=OFF >"$cache/build/bullet.log" 2>&1 ||
-    { tail -n 40 "$cache/build/bullet.log" >&2; echo "tools/web/build.sh: configuring Bullet failed" >&2; exit 1; }
+    build_failed "$cache/build/bullet.log" "configuring Bullet"
   cmake --build "$cache/build/bullet" -j "$jobs" >>"$cache/build/bullet.log" 2>&1 &&
     cmake --install "$cache/build/bullet" >>"$cache/build/bullet.log" 2>&1 ||
-    { tail -n 40 "$cache/build/bullet.log" >&2; echo "tools/web/build.sh: building Bullet failed" >&2; exit 1; }
+    build_failed "$cache/build/bullet.log" "building Bullet"
   library_mark bullet "$version"
   note "Bullet built in $(elapsed "$start") ($jobs jobs)"
 }
@@ -155,14 +162,14 @@ build_sqlite() {
   rm -rf "$work"
   mkdir -p "$work"
   (cd "$work" && "$src/configure" --disable-tcl >"$work.log" 2>&1 && make -j "$jobs" sqlite3.c >>"$work.log" 2>&1) ||
-    { tail -n 40 "$work.log" >&2; echo "tools/web/build.sh: making SQLite's sqlite3.c failed" >&2; exit 1; }
+    build_failed "$work.log" "making SQLite's sqlite3.c"
   # The settings of Debian's build that matter to the game's store; no threads in the page, no
   # extension loading (no dynamic libraries there).
   emcc $libflags -DNDEBUG -DSQLITE_THREADSAFE=0 -DSQLITE_OMIT_LOAD_EXTENSION -DSQLITE_SECURE_DELETE \
     -DSQLITE_ENABLE_JSON1 -DSQLITE_USE_URI=1 -DSQLITE_MAX_SCHEMA_RETRY=25 -DSQLITE_DEFAULT_MEMSTATUS=0 \
     -c "$work/sqlite3.c" -o "$work/sqlite3.o" >>"$work.log" 2>&1 &&
     emar rcs "$prefix/lib/libsqlite3.a" "$work/sqlite3.o" ||
-    { tail -n 40 "$work.log" >&2; echo "tools/web/build.sh: compiling SQLite failed" >&2; exit 1; }
+    build_failed "$work.log" "compiling SQLite"
   cp "$work/sqlite3.h" "$work/sqlite3ext.h" "$prefix/include/" 2>/dev/null || cp "$work/sqlite3.h" "$prefix/include/"
   local upstream="${version%-*}"
   cat >"$prefix/lib/pkgconfig/sqlite3.pc" <<EOF
