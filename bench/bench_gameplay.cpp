@@ -15,14 +15,9 @@
 #include <string>
 
 #include "bench/level_play.h"
-#include "game/level/Autopilot.h"
-#include "game/level/PlayerPositionManager.h"
-#include "platform/core/scene_manager.h"
 #include "platform/core/world.h"
 #include "platform/host/log.h"
-#include "platform/time/frame_loop.h"
 #include "platform/traffic/traffic_spawner.h"
-#include "platform/ui/ui_events.h"
 
 namespace {
 
@@ -30,7 +25,6 @@ using namespace ll;
 using Clock = std::chrono::steady_clock;
 
 constexpr int kFrames = 180 * 60;
-constexpr float kFrame = 1.0f / 60.0f;
 
 bool setUp(std::string& error) {
     static bool done = false, ok = false;
@@ -54,15 +48,13 @@ double msSince(Clock::time_point t0) { return std::chrono::duration<double, std:
 // would and hands the vehicle to the autopilot. Gives the time of the load and of that frame.
 // False with `error` when the scene cannot be played.
 bool startLevel(int level, double& loadMs, double& afterLoadMs, std::string& error) {
-    PlayerPositionManager::currentLevel = level;
     const auto t0 = Clock::now();
-    if (!SceneManager::loadSceneNow("Gameplay", error)) return false;
+    if (!loadLevel(level, error)) return false;
     loadMs = msSince(t0);
     const auto t1 = Clock::now();
-    FrameLoop::frame(kFrame);
-    SceneManager::processEndOfFrame();
+    levelFrame();
     afterLoadMs = msSince(t1);
-    return bench::startWithAutopilot(error);
+    return startAutopilot(error) != nullptr;
 }
 
 void BM_GameplayLevel(benchmark::State& state) {
@@ -87,8 +79,7 @@ void BM_GameplayLevel(benchmark::State& state) {
         const auto begin = Clock::now();
         for (int i = 0; i < kFrames; ++i) {
             const auto t0 = Clock::now();
-            FrameLoop::frame(kFrame);
-            SceneManager::processEndOfFrame();
+            levelFrame();
             const double ms = msSince(t0);
             worst = std::max(worst, ms);
             if (i == 0) first = std::max(first, ms);
@@ -115,7 +106,7 @@ void BM_GameplayLevel(benchmark::State& state) {
     // The first frame of play, after the objective is dismissed.
     state.counters["first_ms"] = first;
     state.counters["worst_later_ms"] = worstAfterFirst;
-    state.counters["x_realtime"] = (kFrame * 1000.0) / mean;
+    state.counters["x_realtime"] = (kAutoplayFrameSeconds * 1000.0) / mean;
     state.counters["s_per_180s"] = mean * kFrames / 1000.0;
     state.counters["cars"] = cars;
     state.counters["people"] = people;

@@ -15,23 +15,17 @@
 #include <string>
 
 #include "bench/level_play.h"
-#include "game/install_game.h"
-#include "game/level/PlayerPositionManager.h"
-#include "platform/core/scene_manager.h"
 #include "platform/host/log.h"
 #include "platform/minimap/minimap.h"
 #include "platform/minimap/target_pointer.h"
 #include "platform/engine/engine.h"
 #include "platform/render/ui_painter.h"
-#include "platform/time/frame_loop.h"
 #include "platform/traffic/road_network.h"
-#include "platform/ui/ui_events.h"
 
 namespace {
 
 using namespace ll;
 
-constexpr float kFrame = 1.0f / 60.0f;
 constexpr int kFrames = 150 * 60;   // the drive there and back takes about 75 s of it
 
 // The time this thread has run, in microseconds: on a busy machine the figures stay the cost of
@@ -42,25 +36,7 @@ double threadUs() {
     return static_cast<double>(t.tv_sec) * 1e6 + static_cast<double>(t.tv_nsec) / 1e3;
 }
 
-bool setUp(std::string& error) {
-    static bool done = false, ok = false;
-    static std::string why;
-    if (!done) {
-        done = true;
-        std::string dir = "/tmp/lifeline-bench-guidance-XXXXXX";
-        if (!mkdtemp(dir.data())) {
-            why = "no temporary folder for the progress store";
-        } else {
-            EngineOptions options;
-            options.echoLog = false;
-            options.storePath = dir + "/progress.db";
-            ok = Engine::start(options, why);
-            if (ok) installGame();
-        }
-    }
-    error = why;
-    return ok;
-}
+bool setUp(std::string& error) { return bench::prepareLevelPlay("lifeline-bench-guidance", error); }
 
 void BM_GuidanceFrame(benchmark::State& state) {
     std::string error;
@@ -73,16 +49,14 @@ void BM_GuidanceFrame(benchmark::State& state) {
     int searches = 0;
     for (auto _ : state) {
         Engine::resetForRun();
-        PlayerPositionManager::currentLevel = 0;
-        if (!SceneManager::loadSceneNow("Gameplay", error)) {
+        if (!loadLevel(0, error)) {
             state.SkipWithError(error.c_str());
             return;
         }
-        FrameLoop::frame(kFrame);
-        SceneManager::processEndOfFrame();
+        levelFrame();
         Minimap* map = findObjectOfType<Minimap>(true);
         TargetPointer* pointer = findObjectOfType<TargetPointer>(true);
-        if (!map || !pointer || !bench::startWithAutopilot(error)) {
+        if (!map || !pointer || !startAutopilot(error)) {
             state.SkipWithError(map && pointer ? error.c_str() : "the gameplay scene has no minimap or pointer");
             return;
         }
@@ -92,8 +66,7 @@ void BM_GuidanceFrame(benchmark::State& state) {
         UiPainter painter;
         const int before = map->routeSearches();
         for (int i = 0; i < kFrames; ++i) {
-            FrameLoop::frame(kFrame);
-            SceneManager::processEndOfFrame();
+            levelFrame();
             const double t0 = threadUs();
             map->updateRoute();
             pointer->lateUpdate();
@@ -130,8 +103,7 @@ void BM_GuidanceSearch(benchmark::State& state) {
         return;
     }
     Engine::resetForRun();
-    PlayerPositionManager::currentLevel = 7;
-    if (!SceneManager::loadSceneNow("Gameplay", error)) {
+    if (!loadLevel(7, error)) {
         state.SkipWithError(error.c_str());
         return;
     }

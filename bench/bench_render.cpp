@@ -31,8 +31,7 @@
 #include <vector>
 
 #include "bench/level_play.h"
-#include "game/level/Autopilot.h"
-#include "game/level/PlayerPositionManager.h"
+#include "game/autopilot/Autopilot.h"
 #include "platform/core/scene_manager.h"
 #include "platform/core/world.h"
 #include "game/game_types.h"
@@ -230,8 +229,7 @@ bool loadGameplay(std::string& error) {
         return false;
     }
     g_traffic.clear();
-    PlayerPositionManager::currentLevel = 0;
-    ok = SceneManager::loadSceneNow("Gameplay", why);
+    ok = loadLevel(0, why);
     if (!ok) why = "the gameplay scene does not load: " + why;
     error = why;
     return ok;
@@ -286,16 +284,12 @@ void BM_GameplayFrame(benchmark::State& state) {
     if (!playing) {
         // The city benchmark before this one hides the UI.
         if (SceneObject canvas = World::instance().findPath("/Canvas")) canvas.setActive(true);
-        FrameLoop::frame(1.0f / 60.0f);
-        SceneManager::processEndOfFrame();
-        if (!bench::startWithAutopilot(error)) {
+        levelFrame();
+        if (!startAutopilot(error)) {
             state.SkipWithError(error.c_str());
             return;
         }
-        for (int i = 0; i < 20 * 60; ++i) {
-            FrameLoop::frame(1.0f / 60.0f);
-            SceneManager::processEndOfFrame();
-        }
+        for (int i = 0; i < 20 * 60; ++i) levelFrame();
         playing = true;
     }
     Quality::setLevel(static_cast<int>(state.range(0)));
@@ -308,8 +302,7 @@ void BM_GameplayFrame(benchmark::State& state) {
     double game = 0, swap = 0;
     for (auto _ : state) {
         const double t0 = threadCpuSeconds();
-        FrameLoop::frame(1.0f / 60.0f);
-        SceneManager::processEndOfFrame();
+        levelFrame();
         game += threadCpuSeconds() - t0;
         drawFrame(parts);
         const double t1 = threadCpuSeconds();

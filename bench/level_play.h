@@ -1,15 +1,14 @@
 #pragma once
-// For the benchmarks that play levels of the gameplay scene headless (bench_gameplay, and
-// bench_render's level-1 frames): what a level reaches for as it plays, and its start.
+// For the benchmarks that play levels of the gameplay scene headless (bench_gameplay,
+// bench_guidance, and bench_render's level-1 frames): the engine they play on. The levels are
+// loaded, started and played through game/autopilot/level_autoplay.h, as the game's --autoplay.
 #include <cstdlib>
 #include <string>
 #include <unistd.h>
 
 #include "game/install_game.h"
-#include "game/level/Autopilot.h"
-#include "platform/core/world.h"
+#include "game/autopilot/level_autoplay.h"
 #include "platform/engine/engine.h"
-#include "platform/ui/ui_events.h"
 
 namespace ll::bench {
 
@@ -31,19 +30,6 @@ inline bool prepareLevelPlay(const std::string& program, std::string& error) {
     if (!Engine::start(options, error)) return false;
     installGame();
     started = true;
-    return true;
-}
-
-// Dismisses the loaded level's objective with its Start button, as a finger would, and hands the
-// vehicle to the autopilot. False with `error` when no button starts the level.
-inline bool startWithAutopilot(std::string& error) {
-    const SceneObject start = levelStartButton();
-    if (!start) {
-        error = "no button starts the level";
-        return false;
-    }
-    ui::tap(start);
-    World::instance().createObject("Autopilot").addComponent<Autopilot>();
     return true;
 }
 

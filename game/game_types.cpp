@@ -1,6 +1,7 @@
 #include "game/game_types.h"
 
 #include "game/ads/AdmobScript.h"
+#include "game/autopilot/Autopilot.h"
 #include "game/controls/CameraController.h"
 #include "game/controls/ControlChangeAnim.h"
 #include "game/controls/ControlPanel.h"
@@ -16,7 +17,6 @@
 #include "game/frontend/SocailManager.h"
 #include "game/frontend/SplashManager.h"
 #include "game/level/CarHolderSwitch.h"
-#include "game/level/Autopilot.h"
 #include "game/level/Checkpoint.h"
 #include "game/level/CheckpointController.h"
 #include "game/level/DestinationManager.h"

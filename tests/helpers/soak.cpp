@@ -9,9 +9,8 @@
 // full throttle, one of the level's exits (back to the main menu, restart and back, completion
 // and next level, failure and back), then the start menu, garage and splash scenes loaded on
 // their own. Every N-th cycle (--autopilot-every, default 20; 0 never) the autopilot plays the
-// level through instead, the levels taken in turn (without an autopilot in the build those cycles
-// leave the level at once). Every cycle ends in the same place: the start menu, loaded with return
-// code 0. There the live objects,
+// level through instead, the levels taken in turn. Every cycle ends in the same place: the start
+// menu, loaded with return code 0. There the live objects,
 // live components, pending delayed calls and running routines must be exactly what they were
 // before the first cycle, and the world must pass its consistency check. Memory is sampled there
 // too: the heap in use (mallinfo2) and the resident set (/proc/self/statm). After a warm-up (the
@@ -38,9 +37,8 @@
 #include <string>
 #include <vector>
 
+#include "game/autopilot/level_autoplay.h"
 #include "game/install_game.h"
-#include "game/level/GameManager.h"
-#include "game/level/TimeManager.h"
 #include "platform/ads/ad_journal.h"
 #include "platform/ads/sandbox.h"
 #include "platform/core/scene_manager.h"
@@ -50,7 +48,6 @@
 #include "platform/scenario/scenario_api.h"
 #include "platform/scenario/scenario_runner.h"
 #include "platform/store/progress_store.h"
-#include "platform/time/frame_loop.h"
 #include "platform/time/routine.h"
 #include "platform/time/scheduler.h"
 #include "platform/ui/ui_events.h"
@@ -120,41 +117,23 @@ void plantLeak() {
 
 // Levels the autopilot played, by outcome.
 struct AutopilotTally {
-    bool available = true;
     int complete = 0, failed = 0, timesUp = 0, unfinished = 0;
     int played() const { return complete + failed + timesUp + unfinished; }
 } g_autopilot;
 
-// "soak autopilot": the autopilot takes the wheel of the level in play (found by its type name,
-// so that the soak does not depend on how it is built) and plays until the level is over: arrived,
-// failed, time's up, or a minute of game time past the level's limit.
+// "soak autopilot": the autopilot takes the wheel of the level in play and plays until the level
+// is over: arrived, failed, time's up, or a minute of game time past the level's limit.
 void autopilotPlays() {
-    const ll::TypeInfo* type = ll::TypeRegistry::instance().find("Autopilot");
-    if (!type || !type->create) {
-        g_autopilot.available = false;
-        return;
+    ll::handToAutopilot("SoakAutopilot");
+    double played = 0.0;
+    switch (ll::playLevelToEnd(ll::autoplayAllowance(), played)) {
+    case ll::AutoplayEnd::Arrived: ++g_autopilot.complete; break;
+    case ll::AutoplayEnd::Failed: ++g_autopilot.failed; break;
+    case ll::AutoplayEnd::TimesUp: ++g_autopilot.timesUp; break;
+    case ll::AutoplayEnd::Unfinished: ++g_autopilot.unfinished; break;
+    case ll::AutoplayEnd::NoGame:
+        throw ll::scenario::ScenarioError("the level's GameManager went away while the autopilot played");
     }
-    ll::SceneObject driver = ll::World::instance().createObject("SoakAutopilot");
-    ll::World::instance().addComponent(driver, type->create(), type);
-    const double cap = static_cast<double>(ll::TimeManager::maxTime) + 60.0;
-    for (double played = 0.0; played < cap; played += ll::scenario::kFrameSeconds) {
-        ll::FrameLoop::frame(ll::scenario::kFrameSeconds);
-        ll::GameManager* gm = ll::findObjectOfType<ll::GameManager>();
-        if (!gm) throw ll::scenario::ScenarioError("the level's GameManager went away while the autopilot played");
-        if (gm->isPlayerReached) {
-            ++g_autopilot.complete;
-            return;
-        }
-        if (gm->levelFailedMenu && gm->levelFailedMenu.activeInHierarchy()) {
-            ++g_autopilot.failed;
-            return;
-        }
-        if (gm->timesUp && gm->timesUp.activeInHierarchy()) {
-            ++g_autopilot.timesUp;
-            return;
-        }
-    }
-    ++g_autopilot.unfinished;
 }
 
 // "soak sample CYCLE": the counts and memory at the end of a cycle; "soak plant" and
@@ -476,14 +455,10 @@ int main(int argc, char** argv) {
         ll::Engine::shutdown();
         return 2;
     }
-    if (plan.autopilotEvery > 0) {
-        if (!g_autopilot.available)
-            std::printf("autopilot: not in this build; its cycles left the level at once\n");
-        else
-            std::printf("autopilot: %d levels played: %d complete, %d failed, %d time's up, %d unfinished\n",
-                        g_autopilot.played(), g_autopilot.complete, g_autopilot.failed, g_autopilot.timesUp,
-                        g_autopilot.unfinished);
-    }
+    if (plan.autopilotEvery > 0)
+        std::printf("autopilot: %d levels played: %d complete, %d failed, %d time's up, %d unfinished\n",
+                    g_autopilot.played(), g_autopilot.complete, g_autopilot.failed, g_autopilot.timesUp,
+                    g_autopilot.unfinished);
     const bool ok = judge(plan);
     ll::Engine::shutdown();
     std::printf(ok ? "soak passed\n" : "soak FAILED\n");

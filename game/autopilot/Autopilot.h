@@ -10,9 +10,10 @@
 // people on its way, stops at red lights and slows for the junctions; in the air it climbs to a
 // cruising height and flies straight at the goal's volume.
 //
-// runAutoplay plays one whole level from the gameplay scene as the game would (objective, play,
-// arrival) and reports the outcome. With LL_AUTOPLAY_TRACE set in the environment it also prints
-// where the vehicle is and what the autopilot asks for, twice a second of play.
+// Its parts, one file each: the goals and the controls it holds (Autopilot.cpp), the route along
+// the lanes (autopilot_route.cpp), driving it (autopilot_road.cpp), giving way to the traffic,
+// the people and the signals on it (autopilot_traffic.cpp), and flying (autopilot_flight.cpp).
+// Playing a whole level with it is level_autoplay.h's.
 #include <string>
 #include <vector>
 
@@ -59,6 +60,9 @@ private:
         ComponentHandle handle;
     };
     void drive(SceneObject vehicle, float dt);
+    // Lowers `want` (m/s) for what is on the path ahead of `pos` (`here` metres along it) and
+    // names it in `why`; edges past a car that will not give way.
+    void giveWay(const Vec3& pos, float here, float halfLength, float speed, float dt, float& want, std::string& why);
     void fly(SceneObject vehicle, float dt);
     bool plan(SceneObject vehicle, const Vec3& goal);
     void release();
@@ -88,14 +92,5 @@ private:
     bool upHeld_ = false;
     bool downHeld_ = false;
 };
-
-// Plays level `level` by autopilot from the gameplay scene, headless; prints the outcome and
-// returns 0 when the level was completed before the time ran out, 1 otherwise, 2 when the game
-// could not be set up.
-int runAutoplay(int level);
-
-// The objective panel's button that starts play (its click calls the game manager's
-// readForGame), for tapping it as a finger would; empty when no such button is live.
-SceneObject levelStartButton();
 
 } // namespace ll
