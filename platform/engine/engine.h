@@ -1,6 +1,6 @@
 #pragma once
 // The engine's life in one process, written down once here and followed by engine.cpp step by
-// step (tests/unit/engine records it). Every way the game runs (the desktop app, a browser page,
+// step (tests/unit/platform/engine records it). Every way the game runs (the desktop app, a browser page,
 // the fuzz targets, the soak run, the scenario runner, the benchmarks) goes through it.
 //
 // start(options), once per process:
