@@ -3,7 +3,7 @@
 vehicle rigs, the cameras, the on-screen controls, the minimap and the ten levels' content.
 
 tools/gen_gameplay_scene.py builds the level's panels and calls add_city() on its scene before
-writing content/scenes/Gameplay.json. Run that script after changing anything here.
+writing content/scenes/Gameplay.json. Run tools/gen_all after changing anything here.
 
 Axes: X east, Z north, Y up, metres. A yaw of 0 faces north (+Z), 90 east. The street grid has
 junctions every 90 m at x, z in {-180, -90, 0, 90, 180}; the river runs north-south between
@@ -13,53 +13,13 @@ north-west with an island and the cliffs beyond it.
 import copy
 import json
 import math
-import os
 import random
+
+import gen_vehicle_rigs
+from scenekit import box_collider, camera, find, image, json_text, label, mesh, obj, rect
 
 # ----------------------------------------------------------------------------------------------
 # Small builders
-
-def obj(name, components=None, children=None, pos=None, rot=None, scale=None, tag=None, active=True, comment=None):
-    o = {"name": name}
-    if comment:
-        o["comment"] = comment
-    if tag:
-        o["tag"] = tag
-    if not active:
-        o["active"] = False
-    if pos is not None:
-        o["position"] = [round(float(v), 3) for v in pos]
-    if rot is not None:
-        o["rotation"] = [round(float(v), 3) for v in rot]
-    if scale is not None:
-        o["scale"] = [round(float(v), 4) for v in scale]
-    o["components"] = components or []
-    if children:
-        o["children"] = children
-    return o
-
-
-def mesh(name, color=None, emission=None, flashing=None, shadows=True):
-    c = {"type": "MeshRenderer", "mesh": name}
-    if color is not None:
-        c["color"] = [round(v, 3) for v in color]
-    if emission is not None:
-        c["emission"] = emission
-    if flashing:
-        c["flashing"] = True
-    if not shadows:
-        c["castShadows"] = False
-    return c
-
-
-def box_collider(size, center=(0, 0, 0), trigger=False):
-    c = {"type": "BoxCollider", "size": [round(v, 3) for v in size]}
-    if any(center):
-        c["center"] = [round(v, 3) for v in center]
-    if trigger:
-        c["isTrigger"] = True
-    return c
-
 
 def yaw_of(dx, dz):
     return math.degrees(math.atan2(dx, dz)) % 360.0
@@ -93,18 +53,15 @@ def norm2(dx, dz):
     return (dx / l, dz / l) if l > 1e-9 else (0.0, 1.0)
 
 
-def camera(depth=5, fov=55.0, far=900.0, clear=(0.45, 0.62, 0.82, 1.0)):
-    return {"type": "Camera", "depth": depth, "fieldOfView": fov, "farClip": far, "clearColor": list(clear)}
-
-
 def shot(name, frm, to, depth=20, fov=50.0, children=None, active=False):
     """A shot of a cutscene: a camera at `frm` looking at `to`, with the figures it shows. The shot
     object sits at its parent's origin, so the figures keep the places they are given."""
-    cam = obj("Camera", [camera(depth, fov)], pos=frm, rot=look_rotation(frm, to))
+    cam = obj("Camera", [camera(depth, fov, far=900.0, clear=SKY)], pos=frm, rot=look_rotation(frm, to))
     return obj(name, [], [cam] + (children or []), active=active)
 
 
 # Palette.
+SKY = (0.45, 0.62, 0.82, 1.0)   # what a cutscene camera clears to behind the far land
 ASPHALT = (0.25, 0.26, 0.28, 1)
 PAVING = (0.62, 0.61, 0.58, 1)
 CONCRETE = (0.70, 0.69, 0.66, 1)
@@ -910,12 +867,9 @@ def pole_place(jx, jz, dx, dz):
 # The three vehicle rigs, the chase camera, the driving controls and the helicopter's objects:
 # the driving package's prefabs (content/prefabs, see its README), with what the level adds.
 
-PREFABS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "content", "prefabs")
-
-
 def prefab(name):
-    with open(os.path.join(PREFABS, name + ".json")) as f:
-        return json.load(f)["objects"]
+    """The objects of a prefab as the rig generator writes its file."""
+    return json.loads(json_text(gen_vehicle_rigs.PREFABS[name]()))["objects"]
 
 
 def rigs(net):
@@ -946,8 +900,8 @@ def vehicle_roots():
     heli_asset = find(roots, "HelicopterAsset")
     controls = find(heli_asset["children"], "HeliControls")
     controls.setdefault("children", []).append(
-        obj("FlightHint", [ui_rect((0.5, 0), (0.5, 0), (0, 40), (700, 40)),
-                           ui_label("Hold UP to lift off, push the stick to fly", 22)]))
+        obj("FlightHint", [rect((0.5, 0), (0.5, 0), (0, 40), (700, 40)),
+                           label("Hold UP to lift off, push the stick to fly", 22)]))
     return roots
 
 
@@ -1365,45 +1319,9 @@ def cameras():
     ]
 
 
-def ui_rect(anchor_min, anchor_max, pos=(0, 0), size=(0, 0), pivot=(0.5, 0.5)):
-    return {"type": "RectTransform", "anchorMin": list(anchor_min), "anchorMax": list(anchor_max),
-            "pivot": list(pivot), "anchoredPosition": list(pos), "sizeDelta": list(size)}
-
-
-def ui_image(color, raycast=True, sprite=None):
-    c = {"type": "Image", "color": list(color), "raycastTarget": raycast}
-    if sprite:
-        c["sprite"] = sprite
-    return c
-
-
-def ui_label(text, size=26, color=(1, 1, 1, 1)):
-    return {"type": "TextLabel", "text": text, "fontSize": size, "color": list(color), "alignment": "MiddleCenter"}
-
-
-def hold_button(name, caption, pos, size, anchor, color, down=None, up=None, target=None, type_=None):
-    comps = [ui_rect(anchor, anchor, pos, size), ui_image(color), {"type": "Button"}]
-    if down:
-        comps.append({"type": "PointerBindings",
-                      "onPointerDown": [{"target": target, "type": type_, "method": down}],
-                      "onPointerUp": [{"target": target, "type": type_, "method": up}]})
-    return obj(name, comps, [obj("Label", [ui_rect((0, 0), (1, 1)), ui_label(caption, 30)])])
-
-
-def tap_button(name, caption, method, target, type_, pos, size, anchor, color, active=True):
-    return obj(name, [ui_rect(anchor, anchor, pos, size), ui_image(color),
-                      {"type": "Button", "onClick": [{"target": target, "type": type_, "method": method}]}],
-               [obj("Label", [ui_rect((0, 0), (1, 1)), ui_label(caption, 22)])], active=active)
-
-
-BTN = (0.12, 0.14, 0.18, 0.72)
-BTN_GAS = (0.16, 0.55, 0.28, 0.85)
-BTN_BRAKE = (0.75, 0.2, 0.18, 0.85)
-
-
 def minimap_ui():
     # Under the truck's scheme and gear buttons in the top left corner.
-    return obj("Minimap", [ui_rect((0, 1), (0, 1), (22, -210), (190, 190), pivot=(0, 1)),
+    return obj("Minimap", [rect((0, 1), (0, 1), (22, -210), (190, 190), pivot=(0, 1)),
                            {"type": "Minimap", "network": "/Roads", "range": 110.0}])
 
 
@@ -1413,20 +1331,20 @@ def minimap_legend():
              ("Hospital", "hospital", (0.95, 0.95, 0.95, 1), "Hospital", 82)]
     kids, x = [], 0
     for name, icon, color, text, width in items:
-        kids.append(obj(name, [ui_rect((0, 0.5), (0, 0.5), (x, 0), (width, 26), pivot=(0, 0.5))], [
-            obj("Icon", [ui_rect((0, 0.5), (0, 0.5), (11, 0), (22, 22)), {"type": "MinimapIcon", "icon": icon,
+        kids.append(obj(name, [rect((0, 0.5), (0, 0.5), (x, 0), (width, 26), pivot=(0, 0.5))], [
+            obj("Icon", [rect((0, 0.5), (0, 0.5), (11, 0), (22, 22)), {"type": "MinimapIcon", "icon": icon,
                                                                          "color": list(color)}]),
-            obj("Label", [ui_rect((0, 0), (1, 1), (12, 0), (-24, 0)),
-                          dict(ui_label(text, 15), alignment="MiddleLeft")]),
+            obj("Label", [rect((0, 0), (1, 1), (12, 0), (-24, 0)),
+                          dict(label(text, 15), alignment="MiddleLeft")]),
         ]))
         x += width
-    return obj("MinimapLegend", [ui_rect((0, 1), (0, 1), (22, -404), (190, 26), pivot=(0, 1)),
-                                 ui_image((0.05, 0.06, 0.08, 0.55), raycast=False)], kids)
+    return obj("MinimapLegend", [rect((0, 1), (0, 1), (22, -404), (190, 26), pivot=(0, 1)),
+                                 image((0.05, 0.06, 0.08, 0.55), raycast=False)], kids)
 
 
 def target_pointer():
     """The arrow that points the way to the current goal, with its distance; over the whole screen."""
-    return obj("TargetPointer", [ui_rect((0, 0), (1, 1)),
+    return obj("TargetPointer", [rect((0, 0), (1, 1)),
                                  {"type": "TargetPointer", "map": "/Canvas/PlayHud/Minimap"}])
 
 
@@ -1734,13 +1652,6 @@ def frame_shots(objects, shots):
 # ----------------------------------------------------------------------------------------------
 # Putting it into the gameplay scene
 
-def find(objects, name):
-    for o in objects:
-        if o["name"] == name:
-            return o
-    raise KeyError(name)
-
-
 def add_city(scene, shots=None):
     """Puts the city and the levels into `scene`; `shots`, when given, gets the cutscene cameras
     as frame_shots placed them."""
@@ -1768,11 +1679,11 @@ def add_city(scene, shots=None):
     # The map layer goes under the HUD (time, pause, settings stay usable while an intro plays),
     # with the map's legend, the line of advice naming the goal and the pointer to it; the intros
     # hide it.
-    canvas["children"].insert(0, obj("PlayHud", [ui_rect((0, 0), (1, 1))], [
+    canvas["children"].insert(0, obj("PlayHud", [rect((0, 0), (1, 1))], [
         minimap_ui(),
         minimap_legend(),
-        obj("Hints", [ui_rect((0.5, 1), (0.5, 1), (0, -178), (560, 36), pivot=(0.5, 1)),
-                      ui_image((0.05, 0.06, 0.08, 0.6), raycast=False), ui_label("", 22),
+        obj("Hints", [rect((0.5, 1), (0.5, 1), (0, -178), (560, 36), pivot=(0.5, 1)),
+                      image((0.05, 0.06, 0.08, 0.6), raycast=False), label("", 22),
                       {"type": "GoalHint", "Map": "/Canvas/PlayHud/Minimap", "Hint": "/Canvas/PlayHud/Hints"}]),
         target_pointer(),
     ]))

@@ -1,25 +1,20 @@
 #!/usr/bin/env python3
 """Writes content/scenes/Gameplay.json: the gameplay scene's level flow, timer, set-up and UI.
 
-The generated file is committed; the build never runs this script. Run it again after changing
-the layout here:  python3 tools/gen_gameplay_scene.py
+The generated file is committed; the build never runs this script. Run tools/gen_all after
+changing the layout here.
 
 Layout is in reference pixels of a 1280x720 canvas (origin bottom-left, y up). During play the
 top-centre banner takes the middle of the top edge and the big banner (300x250) the top-left
 corner behind every panel, so the HUD sits top-right and the panels leave the top-left free.
 
 The canvas expands, so every screen shape shows the whole 1280x720 layout; widgets placed with
-centered() are anchored in the screen's safe area (a phone's notch and rounded corners), the
+at() are anchored in the screen's safe area (a phone's notch and rounded corners), the
 dimmers and the block-out reach the screen's edges. Whatever takes a press is at least 104
 reference pixels across (9 mm on the smallest phone checked, tests/scenarios/layout_*.scenario).
 """
-import json
-import os
-
-from ad_units import ad_facade
-
-HERE = os.path.dirname(os.path.abspath(__file__))
-OUT = os.path.join(HERE, "..", "content", "scenes", "Gameplay.json")
+from scenekit import (WHITE, ad_facade, at, binding, canvas, generated, image, json_text, label, obj, stretch,
+                      write_outputs)
 
 GM = "/GameManager"
 
@@ -30,47 +25,13 @@ BUTTON = [0.16, 0.45, 0.82, 1.0]
 BUTTON_RED = [0.80, 0.22, 0.20, 1.0]
 BUTTON_GREEN = [0.20, 0.62, 0.30, 1.0]
 BUTTON_GREY = [0.30, 0.33, 0.38, 1.0]
-WHITE = [1.0, 1.0, 1.0, 1.0]
 YELLOW = [1.0, 235 / 255, 4 / 255, 1.0]
 STAR_OFF = [0.22, 0.24, 0.28, 1.0]
 BLACK = [0.0, 0.0, 0.0, 1.0]
 
 
-def rect(anchor_min, anchor_max, pos=(0, 0), size=(0, 0), pivot=(0.5, 0.5)):
-    return {"type": "RectTransform", "anchorMin": list(anchor_min), "anchorMax": list(anchor_max),
-            "pivot": list(pivot), "anchoredPosition": list(pos), "sizeDelta": list(size)}
-
-
-def stretch():
-    return rect((0, 0), (1, 1))
-
-
-def centered(pos, size, anchor=(0.5, 0.5)):
-    return rect(anchor, anchor, pos, size) | {"safeArea": True}
-
-
-def image(color, raycast=True):
-    return {"type": "Image", "color": color, "raycastTarget": raycast}
-
-
-def label(text, size=28, color=WHITE, align="MiddleCenter"):
-    return {"type": "TextLabel", "text": text, "fontSize": size, "color": color, "alignment": align}
-
-
-def obj(name, components, children=None, active=True, comment=None):
-    o = {"name": name}
-    if comment:
-        o["comment"] = comment
-    if not active:
-        o["active"] = False
-    o["components"] = components
-    if children:
-        o["children"] = children
-    return o
-
-
 def text_obj(name, text, pos, size, font=28, color=WHITE, align="MiddleCenter", anchor=(0.5, 0.5)):
-    return obj(name, [centered(pos, size, anchor), label(text, font, color, align)])
+    return obj(name, [at(pos, size, anchor), label(text, font, color, align)])
 
 
 def button(name, caption, method, pos, size=(300, 70), color=BUTTON, anchor=(0.5, 0.5), active=True,
@@ -78,15 +39,15 @@ def button(name, caption, method, pos, size=(300, 70), color=BUTTON, anchor=(0.5
     kids = [obj("Label", [stretch(), label(caption, 28)])]
     if children:
         kids += children
-    return obj(name, [centered(pos, size, anchor), image(color),
-                      {"type": "Button", "onClick": [{"target": target, "type": type_, "method": method}]}],
+    return obj(name, [at(pos, size, anchor), image(color),
+                      {"type": "Button", "onClick": [binding(target, type_, method)]}],
                kids, active=active)
 
 
 def panel(name, box_size, box_children, box_pos=(0, 0), active=True):
     """A full-screen dimmer that swallows touches, with a box in it."""
     return obj(name, [stretch(), image(DIM)],
-               [obj("Box", [centered(box_pos, box_size), image(PANEL)], box_children)], active=active)
+               [obj("Box", [at(box_pos, box_size), image(PANEL)], box_children)], active=active)
 
 
 def end_panel(name, title, line, buttons):
@@ -98,7 +59,7 @@ def end_panel(name, title, line, buttons):
 
 def hud():
     return obj("HUD", [stretch()], [
-        obj("TimeDisplay", [rect((1, 1), (1, 1), (-20, -20), (240, 64), pivot=(1, 1)) | {"safeArea": True},
+        obj("TimeDisplay", [at((-20, -20), (240, 64), (1, 1), pivot=(1, 1)),
                             image(PANEL, raycast=False), label("00:00:00", 36)]),
         button("PauseButton", "II", "pauseGame", (-72, -148), (104, 104), anchor=(1, 1)),
         button("SettingsButton", "Settings", "Setting", (-208, -148), (150, 104), color=BUTTON_GREY, anchor=(1, 1)),
@@ -130,12 +91,12 @@ def complete_panel():
     for i in range(3):
         x = (i - 1) * 120
         # A grey star with the earned yellow one drawn over it.
-        star_slots.append(obj("StarSlot%d" % (i + 1), [centered((x, 0), (100, 100)), label("★", 84, STAR_OFF)], [
+        star_slots.append(obj("StarSlot%d" % (i + 1), [at((x, 0), (100, 100)), label("★", 84, STAR_OFF)], [
             obj("Star%d" % (i + 1), [stretch(), label("★", 84, YELLOW)]),
         ]))
     return panel("LevelCompletePanel", (620, 520), [
         text_obj("Title", "Level Complete", (0, 205), (560, 70), font=46, color=YELLOW),
-        obj("Stars", [centered((0, 105), (380, 110))], star_slots),
+        obj("Stars", [at((0, 105), (380, 110))], star_slots),
         text_obj("CashText", "Cash Earned 0", (0, 20), (560, 50), font=32),
         button("NextLevelButton", "Next Level", "nextLevel", (0, -75), (420, 104), color=BUTTON_GREEN),
         button("RestartButton", "Restart", "restartGame", (-108, -190), (204, 104)),
@@ -146,7 +107,7 @@ def complete_panel():
 def settings_panel():
     def marker(name, pos, active):
         # A frame around the chosen quality button, drawn under the button.
-        return obj(name, [centered(pos, (166, 120)), image(YELLOW, raycast=False)], active=active)
+        return obj(name, [at(pos, (166, 120)), image(YELLOW, raycast=False)], active=active)
 
     medium_button = button("MediumButton", "Medium", "MediumQuality", (0, -115), (150, 104), color=WHITE)
     medium_button["children"][0]["components"][1]["color"] = BLACK
@@ -180,18 +141,17 @@ def loading_overlay():
                                                                      "tracks": [sweep_track, pulse_track]}}]},
     ], [
         text_obj("LoadingText", "Loading...", (0, 40), (600, 80), font=44),
-        obj("Bar", [centered((0, -40), (400, 16)), image(PANEL, raycast=False)], [
-            obj("Sweep", [centered((0, 0), (60, 16)), image(YELLOW, raycast=False)]),
+        obj("Bar", [at((0, -40), (400, 16)), image(PANEL, raycast=False)], [
+            obj("Sweep", [at((0, 0), (60, 16)), image(YELLOW, raycast=False)]),
         ]),
     ], active=False)
 
 
-def canvas():
+def canvas_root():
     # Above the driving controls (sort orders 1 to 3 on the rigs), so the panels cover them and take
     # their presses. Nothing of it that stays up during play catches a press: the HUD's layers are bare
     # rects, its time display lets presses through, and the panels and the block-out are off.
-    return obj("Canvas", [{"type": "Canvas", "referenceResolution": [1280, 720], "scaleMode": "Expand",
-                           "sortOrder": 10}], [
+    return obj("Canvas", [canvas(10)], [
         hud(),
         # Hides the vehicle's jump to its spawn point; drawn above the HUD, below the panels.
         obj("BlockOut", [stretch(), image(BLACK)]),
@@ -211,36 +171,14 @@ def canvas():
     ])
 
 
-# Where each level's vehicle starts: the hospital's garage for road levels, the helipad on the
-# hospital roof for the helicopter levels (2 and 4). Rotations in degrees.
-SPAWNS = [
-    ((12, 0.5, -8), (0, 90, 0)),
-    ((12, 0.5, -14), (0, 90, 0)),
-    ((-24, 14.5, 6), (0, 0, 0)),
-    ((12, 0.5, -20), (0, 180, 0)),
-    ((-24, 14.5, 6), (0, 45, 0)),
-    ((18, 0.5, -8), (0, 90, 0)),
-    ((6, 0.5, 4), (0, 270, 0)),
-    ((18, 0.5, -14), (0, 0, 0)),
-    ((18, 0.5, -20), (0, 90, 0)),
-    ((6, 0.5, 10), (0, 270, 0)),
-]
-
-
 def level_setup():
+    # tools/gen_city.py places the spawn points and fills the prop groups and the holder.
     spawn_points = [obj("Level%dSpawn" % (i + 1), [], []) for i in range(10)]
-    for o, (p, r) in zip(spawn_points, SPAWNS):
-        o["position"] = list(p)
-        o["rotation"] = list(r)
     props = [obj("Level%dProps" % (i + 1), [], [], comment="props of level number %d" % i) for i in range(10)]
     return [
         obj("SpawnPoints", [], spawn_points),
         obj("LevelItems", [], props),
-        obj("PlayerHolder", [], [
-            obj("TruckRig", [], [], comment="rescue truck rig, levels 0 1 3 5 7 8"),
-            obj("AmbulanceRig", [], [], comment="ambulance rig, levels 6 9"),
-            obj("HelicopterRig", [], [], comment="helicopter rig, levels 2 4"),
-        ]),
+        obj("PlayerHolder", []),
         obj("PlayerPositionManager", [{
             "type": "PlayerPositionManager",
             "playerPositions": ["/SpawnPoints/" + o["name"] for o in spawn_points],
@@ -290,8 +228,8 @@ def scene():
         # flow starts it over on the first frame.
         obj("BackgroundMusic", [{"type": "AudioSource", "clip": "levelMusic", "loop": True, "playOnAwake": True,
                                  "volume": 0.7}]),
-    ] + level_setup() + [canvas()]
-    return {"comment": "Generated by tools/gen_gameplay_scene.py; edit the script, not this file.",
+    ] + level_setup() + [canvas_root()]
+    return {"comment": generated("gen_gameplay_scene.py"),
             "scene": "Gameplay", "objects": objects}
 
 
@@ -322,12 +260,10 @@ def build(shots=None):
     return safe_play_hud(gen_city.add_city(scene(), shots))
 
 
-def main():
-    with open(OUT, "w") as f:
-        json.dump(build(), f, indent=1)
-        f.write("\n")
-    print("wrote", os.path.normpath(OUT))
+def outputs():
+    """The files this generator writes: {path from the repository's root: text}."""
+    return {"content/scenes/Gameplay.json": json_text(build())}
 
 
 if __name__ == "__main__":
-    main()
+    write_outputs(outputs())

@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
 """Writes the splash scene and the three menu scenes of content/scenes/.
 
-The generated files are committed; the build never runs this script. Run it again after changing
-the layout here:  python3 tools/gen_menu_scenes.py
+The generated files are committed; the build never runs this script. Run tools/gen_all after
+changing the layout here.
 
 Scenes (build indices in content/build_list.json):
   Splash.json     "Splash"                 the studio splash; opens "startMenu" after 4 seconds
@@ -32,13 +32,8 @@ the screen's safe area (a phone's notch and rounded corners), backgrounds to the
 Whatever takes a press is at least 104 reference pixels across: 9 mm on the smallest phone the
 layout is checked on (tests/scenarios/layout_*.scenario).
 """
-import json
-import os
-
-from ad_units import ad_facade
-
-HERE = os.path.dirname(os.path.abspath(__file__))
-SCENES = os.path.join(HERE, "..", "content", "scenes")
+from scenekit import (WHITE, ad_facade, at, binding, block_text, camera, canvas, generated, image, label, mesh, obj, rect,
+                      stretch, write_outputs)
 
 # The studio's own pages, opened by the start menu's link buttons.
 PRIVACY_URL = "https://www.lifelinerescue.games/privacy"
@@ -59,7 +54,6 @@ GREEN = [0.18, 0.62, 0.30, 1.0]
 RED = [0.80, 0.20, 0.18, 1.0]
 GREY = [0.30, 0.33, 0.38, 1.0]
 AMBER = [0.95, 0.62, 0.10, 1.0]
-WHITE = [1.0, 1.0, 1.0, 1.0]
 PALE = [0.80, 0.85, 0.92, 1.0]
 YELLOW = [1.0, 0.84, 0.20, 1.0]
 STAR_OFF = [0.28, 0.30, 0.36, 1.0]
@@ -97,64 +91,17 @@ LEVEL_NAMES = ["Market Street Crash", "Bakery Fire", "Cliff Top Rescue", "Bridge
 
 # --- building blocks -----------------------------------------------------------------------------
 
-def rect(anchor_min, anchor_max, pos=(0, 0), size=(0, 0), pivot=(0.5, 0.5)):
-    return {"type": "RectTransform", "anchorMin": list(anchor_min), "anchorMax": list(anchor_max),
-            "pivot": list(pivot), "anchoredPosition": list(pos), "sizeDelta": list(size)}
-
-
-def stretch():
-    return rect((0, 0), (1, 1))
-
-
-def at(pos, size, anchor=(0.5, 0.5)):
-    return rect(anchor, anchor, pos, size) | {"safeArea": True}
-
-
-# The canvas of every scene: the whole reference layout shows on every screen shape.
-CANVAS_SCALING = {"type": "Canvas", "referenceResolution": [1280, 720], "scaleMode": "Expand"}
-
-
-def image(color, raycast=False):
-    return {"type": "Image", "color": color, "raycastTarget": raycast}
-
-
-def label(text, size=28, color=WHITE, align="MiddleCenter"):
-    return {"type": "TextLabel", "text": text, "fontSize": size, "color": color, "alignment": align}
-
-
-def obj(name, components, children=None, active=True, comment=None, position=None, rotation=None, scale=None):
-    o = {"name": name}
-    if comment:
-        o["comment"] = comment
-    if not active:
-        o["active"] = False
-    for key, v in (("position", position), ("rotation", rotation), ("scale", scale)):
-        if v is not None:
-            o[key] = list(v)
-    o["components"] = components
-    if children:
-        o["children"] = children
-    return o
-
-
 def text(name, words, pos, size, font=28, color=WHITE, align="MiddleCenter", anchor=(0.5, 0.5), pivot=(0.5, 0.5)):
     return obj(name, [rect(anchor, anchor, pos, size, pivot), label(words, font, color, align)])
 
 
 def box(name, pos, size, color, anchor=(0.5, 0.5), children=None, active=True):
-    return obj(name, [at(pos, size, anchor), image(color)], children, active=active)
-
-
-def binding(target, type_, method, arg=None):
-    b = {"target": target, "type": type_, "method": method}
-    if arg is not None:
-        b["arg"] = arg
-    return b
+    return obj(name, [at(pos, size, anchor), image(color, raycast=False)], children, active=active)
 
 
 def button(name, caption, call, pos, size=(300, 70), color=BLUE, font=30, anchor=(0.5, 0.5),
            active=True, children=None, interactable=True):
-    comps = [at(pos, size, anchor), image(color, raycast=True), {"type": "Button", "onClick": [call]}]
+    comps = [at(pos, size, anchor), image(color), {"type": "Button", "onClick": [call]}]
     if not interactable:
         comps[2]["interactable"] = False
     kids = [obj("Label", [stretch(), label(caption, font)])]
@@ -173,32 +120,30 @@ def model_view(spot, frame, variant, body):
     and the camera that shows it in the rectangle of `frame` (the display's Stage)."""
     x = MODEL_SPOT_X + 40.0 * spot
     model = obj("Model", [], [
-        obj("Vehicle", [{"type": "MeshRenderer", "mesh": TRUCK_MESHES[variant], "color": body, "flashing": True}]),
-        obj("Stand", [{"type": "MeshRenderer", "mesh": "cylinder", "color": STAND}], position=(0, -0.15, 0),
-            scale=(8.8, 0.3, 8.8)),
-    ], position=(x, 0, 0), rotation=(0, 35, 0))
+        obj("Vehicle", [mesh(TRUCK_MESHES[variant], body, flashing=True)]),
+        obj("Stand", [mesh("cylinder", STAND)], pos=(0, -0.15, 0), scale=(8.8, 0.3, 8.8)),
+    ], pos=(x, 0, 0), rot=(0, 35, 0))
     model_path = frame.rsplit("/", 1)[0] + "/Model"
-    camera = obj("ModelCamera", [
-        {"type": "Camera", "depth": 1, "fieldOfView": 30, "nearClip": 1.0, "farClip": 40.0, "clearDepthOnly": True},
+    view = obj("ModelCamera", [
+        camera(1, 30, near=1.0, far=40.0, clear_depth_only=True),
         {"type": "UiModelView", "frame": frame, "model": model_path, "turnSpeed": 18},
-    ], position=(x, 3.2, 11.0), rotation=(8, 180, 0))
-    return [model, camera]
+    ], pos=(x, 3.2, 11.0), rot=(8, 180, 0))
+    return [model, view]
 
 
 # --- the splash ------------------------------------------------------------------------------------
 
 def splash_scene():
     return {
-        "comment": "Generated by tools/gen_menu_scenes.py; edit the script, not this file. "
-                   "The studio splash: four seconds, then the menu.",
+        "comment": generated("gen_menu_scenes.py", "The studio splash: four seconds, then the menu."),
         "objects": [
             obj("SplashManager", [{"type": "SplashManager"}]),
             obj("AdmobScript", [ad_facade()],
                 comment="The ad facade starts here, so that it is ready before the menu's first frame."),
-            obj("Canvas", [CANVAS_SCALING], [
-                obj("Background", [stretch(), image(NIGHT)]),
-                obj("Skyline", [rect((0, 0), (1, 0), (0, 90), (0, 180)), image(SKYLINE)]),
-                obj("Stripe", [rect((0, 0.5), (1, 0.5), (0, -70), (0, 10)), image(RED)]),
+            obj("Canvas", [canvas()], [
+                obj("Background", [stretch(), image(NIGHT, raycast=False)]),
+                obj("Skyline", [rect((0, 0), (1, 0), (0, 90), (0, 180)), image(SKYLINE, raycast=False)]),
+                obj("Stripe", [rect((0, 0.5), (1, 0.5), (0, -70), (0, 10)), image(RED, raycast=False)]),
                 text("Logo", "LIFELINE", (0, 80), (900, 140), font=120),
                 text("Tagline", "City Rescue Driver", (0, -10), (700, 50), font=36, color=YELLOW),
                 text("Studio", "Lifeline Rescue Games", (0, 60), (700, 40), font=24, color=PALE, anchor=(0.5, 0)),
@@ -233,9 +178,9 @@ def start_menu_panel(socail_here, options_path, active):
     if socail_here:
         comps.append(socail_component())
     return obj("StartMenuPanel", comps, [
-        obj("Background", [stretch(), image(NIGHT, raycast=True)]),
-        obj("Skyline", [rect((0, 0), (1, 0), (0, 80), (0, 160)), image(SKYLINE)]),
-        obj("Stripe", [rect((0, 0.5), (1, 0.5), (0, 126), (0, 8)), image(RED)]),
+        obj("Background", [stretch(), image(NIGHT)]),
+        obj("Skyline", [rect((0, 0), (1, 0), (0, 80), (0, 160)), image(SKYLINE, raycast=False)]),
+        obj("Stripe", [rect((0, 0.5), (1, 0.5), (0, 126), (0, 8)), image(RED, raycast=False)]),
         text("Title", "LIFELINE", (100, 252), (820, 120), font=100),
         text("Tagline", "City Rescue Driver", (100, 165), (700, 50), font=34, color=YELLOW),
         button("PlayButton", "PLAY", options("gotoShop"), (100, 60), (420, 104), GREEN, font=48),
@@ -324,11 +269,11 @@ def shop_panel(active):
     return obj("ShopPanel", shop_components, [
         # The backdrop is the camera's clear colour, so that the vehicles' cameras, drawn before the
         # UI, show through; the clear image still takes the presses that miss every button.
-        obj("Background", [stretch(), image([0, 0, 0, 0], raycast=True)]),
+        obj("Background", [stretch(), image([0, 0, 0, 0])]),
         obj("BackdropCamera", [{"type": "Camera", "orthographic": True, "orthographicSize": 1, "nearClip": 0.3,
-                                "farClip": 1.0, "clearColor": NIGHT}], position=(0, 5000, 0), rotation=(-90, 0, 0)),
+                                "farClip": 1.0, "clearColor": NIGHT}], pos=(0, 5000, 0), rot=(-90, 0, 0)),
         text("Title", "GARAGE", (140, 312), (500, 70), font=56),
-        obj("CashBox", [rect((1, 1), (1, 1), (-30, -25), (300, 70), pivot=(1, 1)) | {"safeArea": True}, image(CARD)], [
+        obj("CashBox", [at((-30, -25), (300, 70), (1, 1), pivot=(1, 1)), image(CARD, raycast=False)], [
             text("Caption", "CASH", (20, 0), (100, 50), font=24, color=PALE, align="MiddleLeft", anchor=(0, 0.5),
                  pivot=(0, 0.5)),
             text("Amount", "0", (-20, 0), (170, 50), font=34, color=YELLOW, align="MiddleRight", anchor=(1, 0.5),
@@ -338,7 +283,7 @@ def shop_panel(active):
         showroom(),
         button("BackButton", "BACK", binding(SHOP, "SelectionManager", "backToMain"), (110, 40), (180, 104), GREY,
                font=28, anchor=(0, 0.5)),
-        obj("OutOfCashPanel", [stretch(), image(DIM, raycast=True)], [
+        obj("OutOfCashPanel", [stretch(), image(DIM)], [
             box("Box", (0, 0), (640, 330), BOX, children=[
                 text("Title", "NOT ENOUGH CASH", (0, 105), (580, 60), font=44, color=YELLOW),
                 text("Message", "Finish more rescues to earn cash, then come back for this vehicle.",
@@ -364,14 +309,14 @@ def level_button(n):
     ])
     kids = [stars]
     if n > 1:
-        kids.append(obj("Lock", [stretch(), image(LOCK)], [
+        kids.append(obj("Lock", [stretch(), image(LOCK, raycast=False)], [
             text("Caption", "LOCKED", (0, -38), (170, 36), font=24, color=PALE),
         ]))
     kids.append(obj("Number", [at((0, 18), (160, 58)), label(str(n), 48)]))
     kids.append(text("Name", LEVEL_NAMES[n - 1], (0, -75), (204, 26), font=18, color=PALE))
     # A locked button greys itself and everything on it; its grey stays opaque, so that the lock
     # covers the stars instead of letting them show through.
-    return obj(f"Level{n}Button", [at((x, y), (180, 120)), image(BLUE, raycast=True),
+    return obj(f"Level{n}Button", [at((x, y), (180, 120)), image(BLUE),
                                     {"type": "Button", "disabledColor": LOCKED_TINT,
                                      "onClick": [binding(LEVELS, "LevelLockManager", "startLevel", n - 1)]}],
                kids)
@@ -387,7 +332,7 @@ def level_selection_panel(active):
                "buttons": [f"{LEVELS}/Grid/Level{n}Button" for n in range(2, 11)],
                "loadingScene": LOADING, "levelSelectionScene": LEVELS, "StartMenuScene": START}
     return obj("LevelSelectionPanel", [stretch(), manager], [
-        obj("Background", [stretch(), image(NIGHT, raycast=True)]),
+        obj("Background", [stretch(), image(NIGHT)]),
         text("Title", "SELECT LEVEL", (140, 305), (620, 70), font=54),
         text("Subtitle", "Ten emergencies across the city. Finish a level to open the next one.",
              (140, 250), (820, 36), font=22, color=PALE),
@@ -403,16 +348,16 @@ def loading_panel():
     manager = {"type": "LoadingManager", "Music": "/MenuMusic", "loadingText": LOADING + "/LoadingText",
                "LevelName": GAMEPLAY_SCENE, "loadingSlider": LOADING + "/LoadingBar"}
     return obj("LoadingPanel", [stretch(), manager], [
-        obj("Background", [stretch(), image(NIGHT, raycast=True)]),
-        obj("Stripe", [rect((0, 0.5), (1, 0.5), (0, 95), (0, 8)), image(RED)]),
+        obj("Background", [stretch(), image(NIGHT)]),
+        obj("Stripe", [rect((0, 0.5), (1, 0.5), (0, 95), (0, 8)), image(RED, raycast=False)]),
         text("Title", "LIFELINE", (0, 170), (800, 110), font=90),
         text("Tip", "Tip: stay out of the river. A rescue truck does not swim.", (0, 10), (900, 40), font=24,
              color=PALE),
         text("LoadingText", "Loading...", (0, -110), (600, 50), font=34, color=YELLOW),
-        obj("LoadingBar", [at((0, -170), (800, 34)), image(CARD),
+        obj("LoadingBar", [at((0, -170), (800, 34)), image(CARD, raycast=False),
                            {"type": "Slider", "minValue": 0, "maxValue": 1, "value": 0,
                             "fillRect": LOADING + "/LoadingBar/Fill"}], [
-            obj("Fill", [rect((0, 0), (0, 1)), image(AMBER)]),
+            obj("Fill", [rect((0, 0), (0, 1)), image(AMBER, raycast=False)]),
         ]),
     ], active=False)
 
@@ -423,7 +368,7 @@ NOTICE = CANVAS + "/ProgressNoticePanel"
 def progress_notice_panel():
     """Over every panel: the player is told once that progress cannot be saved (the code writes
     the message and shows the panel)."""
-    return obj("ProgressNoticePanel", [stretch(), image(DIM, raycast=True)], [
+    return obj("ProgressNoticePanel", [stretch(), image(DIM)], [
         box("Box", (0, 0), (760, 330), BOX, children=[
             text("Title", "PROGRESS CANNOT BE SAVED", (0, 110), (700, 60), font=40, color=YELLOW),
             text("Message", "", (0, 15), (700, 120), font=22, color=PALE),
@@ -441,7 +386,7 @@ def menu_scene(comment, router_active, socail_on_manager, opens_on):
                    "return code. Its buttons still call it.")
     options_path = MANAGER if socail_on_manager else START
     return {
-        "comment": "Generated by tools/gen_menu_scenes.py; edit the script, not this file. " + comment,
+        "comment": generated("gen_menu_scenes.py", comment),
         "objects": [
             obj("AdmobScript", [ad_facade()],
                 comment="Every menu carries the ad facade; a copy finding one alive removes itself."),
@@ -450,7 +395,7 @@ def menu_scene(comment, router_active, socail_on_manager, opens_on):
                               {"type": "MusicManager"}]),
             obj("MenuManager", manager_components, [switcher]),
             obj("ProgressNotice", [{"type": "ProgressNotice", "panel": NOTICE, "message": NOTICE + "/Box/Message"}]),
-            obj("Canvas", [CANVAS_SCALING], [
+            obj("Canvas", [canvas()], [
                 start_menu_panel(not socail_on_manager, options_path, active=(opens_on == "start")),
                 shop_panel(active=(opens_on == "shop")),
                 level_selection_panel(active=False),
@@ -461,46 +406,22 @@ def menu_scene(comment, router_active, socail_on_manager, opens_on):
     }
 
 
-def compact(value):
-    return json.dumps(value, ensure_ascii=False, separators=(", ", ": "))
-
-
-def dump_object(o, depth):
-    """One object per block: its own keys and each component on one line, children nested."""
-    pad = "  " * depth
-    lines = [pad + "{ " + ", ".join(f"{compact(k)}: {compact(v)}" for k, v in o.items()
-                                    if k not in ("components", "children"))]
-    parts = []
-    if o.get("components"):
-        parts.append(pad + '  "components": [\n' + ",\n".join(pad + "    " + compact(c) for c in o["components"])
-                     + " ]")
-    if o.get("children"):
-        parts.append(pad + '  "children": [\n' + ",\n".join(dump_object(c, depth + 2) for c in o["children"]) + " ]")
-    if parts:
-        lines[0] += ","
-        return lines[0] + "\n" + ",\n".join(parts) + " }"
-    return lines[0] + " }"
-
-
-def write(name, scene):
-    path = os.path.join(SCENES, name)
-    body = ",\n".join(dump_object(o, 1) for o in scene["objects"])
-    with open(path, "w", encoding="utf-8") as f:
-        f.write("{\n" + f' "comment": {compact(scene["comment"])},\n "objects": [\n' + body + " ]\n}\n")
-
-
-def main():
-    write("Splash.json", splash_scene())
-    write("AllScenes.json", menu_scene(
-        "The menu entered from the splash and from every level; its panel switcher opens the panel the "
-        "level's exit asked for.", router_active=True, socail_on_manager=True, opens_on="start"))
-    write("StartMenu.json", menu_scene(
-        "The menu the garage's back button opens, on the start menu.", router_active=False,
-        socail_on_manager=True, opens_on="start"))
-    write("Shop.json", menu_scene(
-        "The menu the level selection's garage button opens, on the garage.", router_active=False,
-        socail_on_manager=False, opens_on="shop"))
+def outputs():
+    """The files this generator writes: {path from the repository's root: text}."""
+    scenes = {
+        "Splash.json": splash_scene(),
+        "AllScenes.json": menu_scene(
+            "The menu entered from the splash and from every level; its panel switcher opens the panel the "
+            "level's exit asked for.", router_active=True, socail_on_manager=True, opens_on="start"),
+        "StartMenu.json": menu_scene(
+            "The menu the garage's back button opens, on the start menu.", router_active=False,
+            socail_on_manager=True, opens_on="start"),
+        "Shop.json": menu_scene(
+            "The menu the level selection's garage button opens, on the garage.", router_active=False,
+            socail_on_manager=False, opens_on="shop"),
+    }
+    return {"content/scenes/" + name: block_text(scene) for name, scene in scenes.items()}
 
 
 if __name__ == "__main__":
-    main()
+    write_outputs(outputs())

@@ -2,8 +2,8 @@
 """Writes the vehicle rigs as object trees (content/prefabs/*.json) and the drive test scene
 (content/scenes/DriveTest.json) that holds all of them.
 
-The generated files are committed; the build never runs this script. Run it again after changing
-a rig here:  python3 tools/gen_vehicle_rigs.py
+The generated files are committed; the build never runs this script. Run tools/gen_all after
+changing a rig here.
 
 Every object path inside a rig is absolute and assumes the gameplay scene's layout (see
 content/prefabs/README.md): the three rigs under /PlayerHolder, the driving camera and controls
@@ -11,11 +11,9 @@ at /DrvCamera and /DrvCanvas, the helicopter's camera and controls under /Helico
 Layout of the on-screen controls is in reference pixels of a 1280x720 canvas (origin
 bottom-left, y up).
 """
-import json
 import os
 
-HERE = os.path.dirname(os.path.abspath(__file__))
-CONTENT = os.path.join(HERE, "..", "content")
+from scenekit import at, binding, camera, canvas, generated, image, json_text, label, mesh, obj, rect, stretch, write_outputs, WHITE
 
 HOLDER = "/PlayerHolder"
 TRUCK = HOLDER + "/TruckRig"
@@ -30,73 +28,13 @@ BUTTON_RED = [0.80, 0.22, 0.20, 0.85]
 BUTTON_GREEN = [0.20, 0.62, 0.30, 0.85]
 BUTTON_GREY = [0.30, 0.33, 0.38, 0.85]
 PANEL = [0.09, 0.12, 0.18, 0.92]
-WHITE = [1.0, 1.0, 1.0, 1.0]
 YELLOW = [1.0, 0.85, 0.1, 1.0]
 
 
 # --- building blocks ---------------------------------------------------------------------------
 
-def obj(name, components, children=None, active=True, tag=None, position=None, rotation=None, scale=None,
-        comment=None):
-    o = {"name": name}
-    if comment:
-        o["comment"] = comment
-    if tag:
-        o["tag"] = tag
-    if not active:
-        o["active"] = False
-    if position is not None:
-        o["position"] = list(position)
-    if rotation is not None:
-        o["rotation"] = list(rotation)
-    if scale is not None:
-        o["scale"] = list(scale)
-    o["components"] = components
-    if children:
-        o["children"] = children
-    return o
-
-
-def rect(anchor, pos, size, pivot=(0.5, 0.5)):
-    """Controls are anchored in the screen's safe area, clear of a phone's notch and corners."""
-    return {"type": "RectTransform", "anchorMin": list(anchor), "anchorMax": list(anchor), "pivot": list(pivot),
-            "anchoredPosition": list(pos), "sizeDelta": list(size), "safeArea": True}
-
-
-# Every canvas shows the whole 1280x720 layout on any screen shape; what takes a press is at least
-# 104 reference pixels across (9 mm on the smallest phone the layouts are checked on).
-def canvas(sort_order):
-    return {"type": "Canvas", "referenceResolution": [1280, 720], "scaleMode": "Expand", "sortOrder": sort_order}
-
-
-def anchored(anchor_min, anchor_max, pivot, side=None):
-    """A rectangle spanning its anchors, or a square of `side` at them."""
-    size = [side, side] if side else [0, 0]
-    return {"type": "RectTransform", "anchorMin": list(anchor_min), "anchorMax": list(anchor_max),
-            "pivot": list(pivot), "anchoredPosition": [0, 0], "sizeDelta": size}
-
-
-def stretch():
-    return {"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [1, 1], "pivot": [0.5, 0.5],
-            "anchoredPosition": [0, 0], "sizeDelta": [0, 0]}
-
-
-def image(color, sprite=None, raycast=True):
-    c = {"type": "Image", "color": color, "raycastTarget": raycast}
-    if sprite:
-        c["sprite"] = sprite
-    return c
-
-
-def label(text, size=22, color=WHITE):
-    return {"type": "TextLabel", "text": text, "fontSize": size, "color": color, "alignment": "MiddleCenter"}
-
-
-def call(target, type_, method, arg=None):
-    b = {"target": target, "type": type_, "method": method}
-    if arg is not None:
-        b["arg"] = arg
-    return b
+# The rigs' cameras see from 0.3 m to 800 m.
+CLIPS = dict(near=0.3, far=800.0)
 
 
 def button(name, anchor, pos, size, color, on_click=(), sprite="button", text=None, active=True, extra=(),
@@ -106,28 +44,20 @@ def button(name, anchor, pos, size, color, on_click=(), sprite="button", text=No
     children = [obj("Label", [stretch(), label(text, 20)])] if text else None
     if text and sprite != "button":
         # A picture and a name: the picture above, the name below it, on a plain button.
-        children = [obj("Icon", [anchored((0.5, 0.64), (0.5, 0.64), (0.5, 0.5), min(size) * 0.52),
-                                 image(WHITE, sprite, raycast=False)]),
-                    obj("Label", [anchored((0, 0.04), (1, 0.38), (0.5, 0.5)), label(text, 20)])]
+        children = [obj("Icon", [rect((0.5, 0.64), (0.5, 0.64), size=(min(size) * 0.52,) * 2),
+                                 image(WHITE, sprite=sprite, raycast=False)]),
+                    obj("Label", [rect((0, 0.04), (1, 0.38)), label(text, 20)])]
         sprite = "button"
     b = {"type": "Button", "onClick": list(on_click)}
     if hold:
         b["takesHeldFinger"] = True
-    return obj(name, [rect(anchor, pos, size), image(color, sprite), b] + list(extra), children, active=active)
+    return obj(name, [at(pos, size, anchor), image(color, sprite=sprite), b] + list(extra), children, active=active)
 
 
 def hold_button(name, anchor, pos, size, color, down, up, sprite, text=None):
     """A hold-to-act button: its pointer-down and pointer-up events call `down` and `up`."""
     return button(name, anchor, pos, size, color, sprite=sprite, text=text, hold=True,
                   extra=[{"type": "PointerBindings", "onPointerDown": [down], "onPointerUp": [up]}])
-
-
-def mesh(name):
-    return {"type": "MeshRenderer", "mesh": name}
-
-
-def camera(depth, fov=60.0):
-    return {"type": "Camera", "depth": depth, "fieldOfView": fov, "nearClip": 0.3, "farClip": 800.0}
 
 
 # --- road vehicles -----------------------------------------------------------------------------
@@ -141,16 +71,16 @@ def wheels(prefix_mesh, spots, radius, front_steers=True, rear_drive=True):
             mesh(prefix_mesh),
             {"type": "VehicleWheel", "radius": radius, "steer": front and front_steers,
              "drive": (not front) if rear_drive else front, "handbrake": not front},
-        ], position=spot))
+        ], pos=spot))
     return out
 
 
 def mounted_cameras(left, right, front):
     """The three views the camera buttons switch to (looked up by their tags)."""
     return [
-        obj("LeftCamera", [camera(5)], tag="Camera1", position=left[0], rotation=left[1]),
-        obj("RightCamera", [camera(5)], tag="Camera2", position=right[0], rotation=right[1]),
-        obj("FrontCamera", [camera(5, 70.0)], tag="Camera3", position=front[0], rotation=front[1]),
+        obj("LeftCamera", [camera(5, 60.0, **CLIPS)], tag="Camera1", pos=left[0], rot=left[1]),
+        obj("RightCamera", [camera(5, 60.0, **CLIPS)], tag="Camera2", pos=right[0], rot=right[1]),
+        obj("FrontCamera", [camera(5, 70.0, **CLIPS)], tag="Camera3", pos=front[0], rot=front[1]),
     ]
 
 
@@ -203,13 +133,13 @@ def truck_panel():
     ]
     kids = [
         button("PowerNormal", (1, 0), (-80, 322), (120, 104), BUTTON_GREEN,
-               [call(TRUCK, tsm, "changePower")], text="Power"),
+               [binding(TRUCK, tsm, "changePower")], text="Power"),
         button("PowerBoost", (1, 0), (-80, 322), (120, 104), BUTTON_RED,
-               [call(TRUCK, tsm, "changePower")], text="Boost"),
+               [binding(TRUCK, tsm, "changePower")], text="Boost"),
     ]
     for name, sprite, method, text, active in schemes:
         kids.append(button(name, (0, 1), (74, -150), (104, 104), BUTTON_GREY,
-                           [call(DRV_CANVAS, cca, method), call(TRUCK, tsm, method)], sprite=sprite, text=text,
+                           [binding(DRV_CANVAS, cca, method), binding(TRUCK, tsm, method)], sprite=sprite, text=text,
                            active=active))
     return obj("TruckPanel", [canvas(3)], kids)
 
@@ -237,7 +167,7 @@ def truck_rig():
          "mVehicle": TRUCK},
         impact_feedback(TRUCK),
     ], variants + wheels("wheel_truck", info_wheels, 0.5) + cams + [truck_panel(), impact_sound()],
-        tag="Player", active=False, position=(0, 0.5, 0),
+        tag="Player", active=False, pos=(0, 0.5, 0),
         comment="rescue truck rig, levels 0 1 3 5 7 8")
 
 
@@ -252,15 +182,15 @@ def ambulance_rig():
         {"type": "AudioSource", "clip": "engine", "loop": True, "playOnAwake": True, "volume": 0.6},
         impact_feedback(AMBULANCE),
     ], [obj("Body", [mesh("ambulance_body")])] + wheels("wheel_van", info_wheels, 0.4) + cams + [impact_sound()],
-        tag="Player", active=False, position=(0, 0.5, 0), comment="ambulance rig, levels 6 9")
+        tag="Player", active=False, pos=(0, 0.5, 0), comment="ambulance rig, levels 6 9")
 
 
 def drv_camera():
     return obj("DrvCamera", [
-        camera(10),
+        camera(10, 60.0, **CLIPS),
         {"type": "ChaseCamera", "target": TRUCK, "distance": 10, "height": 4, "lookHeight": 1.5,
          "followSpeed": 5, "turnSpeed": 3, "snapDistance": 40},
-    ], position=(0, 4.5, -10), comment="the driving package's chase camera; the level points it at its rig")
+    ], pos=(0, 4.5, -10), comment="the driving package's chase camera; the level points it at its rig")
 
 
 def chooser_animator():
@@ -291,26 +221,26 @@ def drv_canvas():
     cca = "ControlChangeAnim"
     cc = "CameraController"
     cams = DRV_CANVAS + "/CameraButtons"
-    chooser = obj("ControlChooser", [rect((0.5, 0), (0, -160), (520, 150)), image(PANEL, "panel"), chooser_animator()], [
-        button("UseButtons", (0.5, 0.5), (-170, 0), (150, 110), BUTTON, [call(DRV_CANVAS, cca, "useBTNnow")],
+    chooser = obj("ControlChooser", [at((0, -160), (520, 150), (0.5, 0)), image(PANEL, sprite="panel"), chooser_animator()], [
+        button("UseButtons", (0.5, 0.5), (-170, 0), (150, 110), BUTTON, [binding(DRV_CANVAS, cca, "useBTNnow")],
                sprite="button", text="Buttons"),
-        button("UseWheel", (0.5, 0.5), (0, 0), (150, 110), BUTTON, [call(DRV_CANVAS, cca, "useStreeingNow")],
+        button("UseWheel", (0.5, 0.5), (0, 0), (150, 110), BUTTON, [binding(DRV_CANVAS, cca, "useStreeingNow")],
                sprite="button", text="Wheel"),
-        button("UseTilt", (0.5, 0.5), (170, 0), (150, 110), BUTTON, [call(DRV_CANVAS, cca, "useTiltNow")],
+        button("UseTilt", (0.5, 0.5), (170, 0), (150, 110), BUTTON, [binding(DRV_CANVAS, cca, "useTiltNow")],
                sprite="button", text="Tilt"),
     ])
     # Below the 320x50 top-centre banner the level shows while driving: on a 4:3 screen that banner
     # reaches 58 reference pixels down and 185 to either side of the middle, less on wider screens.
-    camera_buttons = obj("CameraButtons", [rect((0.5, 1), (0, -120), (640, 104)),
+    camera_buttons = obj("CameraButtons", [at((0, -120), (640, 104), (0.5, 1)),
                                            {"type": cc, "DrvCamera": DRV_CAMERA}], [
-        button("Left", (0, 0.5), (52, 0), (104, 104), BUTTON_GREY, [call(cams, cc, "LeftCameraActive")],
+        button("Left", (0, 0.5), (52, 0), (104, 104), BUTTON_GREY, [binding(cams, cc, "LeftCameraActive")],
                sprite="arrow_left"),
-        button("Front", (0, 0.5), (164, 0), (104, 104), BUTTON_GREY, [call(cams, cc, "UpCameraActive")],
+        button("Front", (0, 0.5), (164, 0), (104, 104), BUTTON_GREY, [binding(cams, cc, "UpCameraActive")],
                sprite="arrow_up"),
-        button("Middle", (0.5, 0.5), (0, 0), (120, 104), BUTTON, [call(cams, cc, "MiddlePressed")], text="View"),
-        button("Chase", (1, 0.5), (-164, 0), (104, 104), BUTTON_GREY, [call(cams, cc, "DownCameraActive")],
+        button("Middle", (0.5, 0.5), (0, 0), (120, 104), BUTTON, [binding(cams, cc, "MiddlePressed")], text="View"),
+        button("Chase", (1, 0.5), (-164, 0), (104, 104), BUTTON_GREY, [binding(cams, cc, "DownCameraActive")],
                sprite="arrow_down"),
-        button("Right", (1, 0.5), (-52, 0), (104, 104), BUTTON_GREY, [call(cams, cc, "RightCameraActive")],
+        button("Right", (1, 0.5), (-52, 0), (104, 104), BUTTON_GREY, [binding(cams, cc, "RightCameraActive")],
                sprite="arrow"),
     ])
     return obj("DrvCanvas", [
@@ -329,30 +259,30 @@ def drv_canvas():
         button("Gas", (1, 0), (-90, 110), (130, 150), BUTTON_GREEN, sprite="arrow_up", text="Gas", hold=True),
         button("Brake", (1, 0), (-240, 90), (120, 110), BUTTON_RED, sprite="arrow_down", text="Brake", hold=True),
         button("Handbrake", (1, 0), (-240, 208), (104, 104), BUTTON_GREY, sprite="button", text="Hand", hold=True),
-        obj("Buttons", [rect((0, 0), (190, 100), (360, 150))], [
+        obj("Buttons", [at((190, 100), (360, 150), (0, 0))], [
             button("Left", (0, 0.5), (75, 0), (140, 140), BUTTON, sprite="arrow_left", hold=True),
             button("Right", (1, 0.5), (-75, 0), (140, 140), BUTTON, sprite="arrow", hold=True),
         ]),
-        obj("Wheel", [rect((0, 0), (170, 150), (260, 260))], [
-            obj("SteeringWheel", [stretch(), image([1, 1, 1, 0.9], "wheel")], [
-                obj("Marker", [rect((0.5, 0.5), (0, 104), (34, 34)), image(YELLOW, "knob", raycast=False)]),
+        obj("Wheel", [at((170, 150), (260, 260), (0, 0))], [
+            obj("SteeringWheel", [stretch(), image([1, 1, 1, 0.9], sprite="wheel")], [
+                obj("Marker", [at((0, 104), (34, 34), (0.5, 0.5)), image(YELLOW, sprite="knob", raycast=False)]),
             ]),
         ], active=False),
-        obj("Tilt", [rect((0, 0), (170, 110), (260, 90))], [
-            obj("Hint", [stretch(), image(PANEL, "rounded", raycast=False)], [
+        obj("Tilt", [at((170, 110), (260, 90), (0, 0))], [
+            obj("Hint", [stretch(), image(PANEL, sprite="rounded", raycast=False)], [
                 obj("Label", [stretch(), label("Tilt to steer", 24)]),
             ]),
         ], active=False),
         # Between Gas (up to 185) and the truck's power button (from 270), clear of the handbrake.
-        obj("Speedometer", [rect((1, 0), (-90, 228), (130, 66)), image(PANEL, "rounded", raycast=False),
+        obj("Speedometer", [at((-90, 228), (130, 66), (1, 0)), image(PANEL, sprite="rounded", raycast=False),
                             {"type": "Speedometer", "chaseCamera": DRV_CAMERA, "readout": DRV_CANVAS + "/Speedometer/Value"}], [
-            obj("Value", [rect((0.5, 1), (0, -23), (120, 42)), label("0", 32)]),
-            obj("Unit", [rect((0.5, 0), (0, 12), (120, 20)), label("km/h", 16)]),
+            obj("Value", [at((0, -23), (120, 42), (0.5, 1)), label("0", 32)]),
+            obj("Unit", [at((0, 12), (120, 20), (0.5, 0)), label("km/h", 16)]),
         ]),
         button("ShowControls", (0, 1), (184, -150), (104, 104), BUTTON_GREY,
-               [call(DRV_CANVAS, cca, "showControlNow")], sprite="gear"),
+               [binding(DRV_CANVAS, cca, "showControlNow")], sprite="gear"),
         button("HideControls", (0, 1), (184, -150), (104, 104), BUTTON_GREY,
-               [call(DRV_CANVAS, cca, "hideControlNow")], sprite="cross", active=False),
+               [binding(DRV_CANVAS, cca, "hideControlNow")], sprite="cross", active=False),
         chooser,
         camera_buttons,
     ], comment="the driving package's on-screen controls")
@@ -381,11 +311,11 @@ def helicopter_rig():
         obj("Skids", [{"type": "BoxCollider", "size": [2.2, 0.3, 3.4], "center": [0, 0.15, 0]}]),
         obj("TailBoom", [{"type": "BoxCollider", "size": [0.6, 0.6, 4.2], "center": [0, 2.05, -4.2]}]),
         obj("MainRotor", [mesh("rotor_main"), {"type": "HeliRotorController", "RotateAxis": "Y"}],
-            position=(0.0, 2.75, 0.3)),
+            pos=(0.0, 2.75, 0.3)),
         obj("TailRotor", [mesh("rotor_tail"), {"type": "HeliRotorController", "RotateAxis": "X"}],
-            position=(0.32, 2.05, -6.35)),
-        obj("CameraAnchor", [], position=(0, 6, -16), comment="where the helicopter's follow camera goes"),
-    ], tag="Player", active=False, position=(0, 0.2, 0), comment="helicopter rig, levels 2 4")
+            pos=(0.32, 2.05, -6.35)),
+        obj("CameraAnchor", [], pos=(0, 6, -16), comment="where the helicopter's follow camera goes"),
+    ], tag="Player", active=False, pos=(0, 0.2, 0), comment="helicopter rig, levels 2 4")
 
 
 def helicopter_asset():
@@ -393,14 +323,14 @@ def helicopter_asset():
     controls = HELI_ASSET + "/HeliControls"
 
     def heli_button(name, pos, sprite, down, up):
-        return hold_button(name, (1, 0), pos, (120, 120), BUTTON, call(controls, hcm, down), call(controls, hcm, up),
+        return hold_button(name, (1, 0), pos, (120, 120), BUTTON, binding(controls, hcm, down), binding(controls, hcm, up),
                            sprite)
     return obj("HelicopterAsset", [], [
         obj("HeliCamera", [
-            camera(11),
+            camera(11, 60.0, **CLIPS),
             {"type": "FollowTargetCamera", "Target": HELI + "/CameraAnchor", "PositionFolowForce": 5.0,
              "RotationFolowForce": 5.0},
-        ], position=(0, 6, -16)),
+        ], pos=(0, 6, -16)),
         obj("KeyPanel", [
             {"type": "ControlPanel", "MusicSound": HELI_ASSET + "/KeyPanel",
              "SpeedUp": "Space", "SpeedDown": "C", "Forward": "W", "Back": "S", "Left": "A", "Right": "D",
@@ -415,10 +345,10 @@ def helicopter_asset():
             heli_button("Down", (-90, 100), "arrow_down", "OnPointerDownDownButton", "OnPointerUpDownButton"),
             heli_button("Left", (-370, 100), "arrow_left", "OnPointerDownLeftButton", "OnPointerUpLeftButton"),
             heli_button("Right", (-230, 100), "arrow", "OnPointerDownRightButton", "OnPointerUpRightButton"),
-            obj("JoyStick", [rect((0, 0), (170, 170), (240, 240)), image([1, 1, 1, 0.6], "joystick"),
+            obj("JoyStick", [at((170, 170), (240, 240), (0, 0)), image([1, 1, 1, 0.6], sprite="joystick"),
                              {"type": "Joystick", "knob": controls + "/JoyStick/Knob", "horizontalAxis": "Horizontal",
                               "verticalAxis": "Vertical", "range": 1.0, "deadZone": 0.05}], [
-                obj("Knob", [rect((0.5, 0.5), (0, 0), (90, 90)), image(WHITE, "knob", raycast=False)]),
+                obj("Knob", [at((0, 0), (90, 90), (0.5, 0.5)), image(WHITE, sprite="knob", raycast=False)]),
             ]),
         ], comment="the helicopter's on-screen flight controls"),
     ], comment="objects only the helicopter levels need")
@@ -426,64 +356,60 @@ def helicopter_asset():
 
 # --- files -------------------------------------------------------------------------------------
 
-def write(path, doc):
-    with open(path, "w") as f:
-        json.dump(doc, f, indent=1)
-        f.write("\n")
-
-
 def prefab(name, placement, tree, about):
-    return {"comment": "Generated by tools/gen_vehicle_rigs.py; edit the script, not this file. " + about,
-            "placement": placement, "objects": [tree]}
+    return {"comment": generated("gen_vehicle_rigs.py", about), "placement": placement, "objects": [tree]}
+
+
+# The prefabs by file name: what tools/gen_city.py puts into the gameplay scene.
+PREFABS = {
+    "truck_rig": lambda: prefab("TruckRig", HOLDER, truck_rig(),
+                                "The rescue truck with its three bodies, mounted cameras and panel."),
+    "ambulance_rig": lambda: prefab("AmbulanceRig", HOLDER, ambulance_rig(), "The ambulance with its mounted cameras."),
+    "helicopter_rig": lambda: prefab("HelicopterRig", HOLDER, helicopter_rig(),
+                                     "The helicopter: body, rotors, engine sound."),
+    "driving_rig": lambda: {"comment": generated("gen_vehicle_rigs.py", "The chase camera and the on-screen driving "
+                                                 "controls, at the root of the scene."),
+                            "placement": "/", "objects": [drv_camera(), drv_canvas()]},
+    "helicopter_asset": lambda: prefab("HelicopterAsset", "/", helicopter_asset(),
+                                       "The helicopter's follow camera, key panel and on-screen flight controls."),
+}
 
 
 def drive_test_scene():
     ground = obj("Ground", [{"type": "BoxCollider", "size": [200, 1, 200]}], [
-        obj("Grass", [mesh("ground")], position=(0, 0, 0), scale=(2, 1, 2)),
-    ], position=(0, -0.5, 0))
+        obj("Grass", [mesh("ground")], pos=(0, 0, 0), scale=(2, 1, 2)),
+    ], pos=(0, -0.5, 0))
     # A 3 m ramp over 15 m (11 degrees) up to a plateau, and a wall off to the side.
     ramp = obj("Ramp", [{"type": "MeshCollider", "ramp": [10, 3, 15]}], [
         # The ramp mesh rises towards -Z; the collider's ramp towards +Z.
-        obj("Look", [mesh("ramp")], position=(0, 1.5, 0), rotation=(0, 180, 0), scale=(10, 3, 15)),
-    ], position=(0, 0, 40))
+        obj("Look", [mesh("ramp")], pos=(0, 1.5, 0), rot=(0, 180, 0), scale=(10, 3, 15)),
+    ], pos=(0, 0, 40))
     plateau_look = obj("Look", [mesh("box")], scale=(10, 3, 20))
-    plateau = obj("Plateau", [{"type": "BoxCollider", "size": [10, 3, 20]}], [plateau_look], position=(0, 1.5, 57.5))
+    plateau = obj("Plateau", [{"type": "BoxCollider", "size": [10, 3, 20]}], [plateau_look], pos=(0, 1.5, 57.5))
     wall = obj("Wall", [{"type": "BoxCollider", "size": [12, 3, 1]}], [obj("Look", [mesh("box")], scale=(12, 3, 1))],
-               position=(-30, 1.5, 30))
-    sun = obj("Sun", [{"type": "Light", "intensity": 1.0}], rotation=(50, -30, 0))
+               pos=(-30, 1.5, 30))
+    sun = obj("Sun", [{"type": "Light", "intensity": 1.0}], rot=(50, -30, 0))
     setup = obj("LevelSetup", [{"type": "CarHolderSwitch", "Player1": TRUCK, "Player2": AMBULANCE, "Player3": HELI,
                                 "DrvCamera": DRV_CAMERA, "DrvCanvas": DRV_CANVAS, "Map": "/HUD/Minimap",
                                 "HelicopterAsset": HELI_ASSET, "trafficSpawner": "/TrafficSpawner"}],
                 comment="keeps the rig of currentLevel: 0 the truck, 6 the ambulance, 2 the helicopter")
     hud = obj("HUD", [canvas(1)], [
-        obj("Minimap", [rect((1, 1), (-110, -110), (180, 180)), {"type": "Minimap"}]),
+        obj("Minimap", [at((-110, -110), (180, 180), (1, 1)), {"type": "Minimap"}]),
     ])
     holder = obj("PlayerHolder", [], [truck_rig(), ambulance_rig(), helicopter_rig()])
-    return {"comment": "Generated by tools/gen_vehicle_rigs.py; edit the script, not this file. "
-                       "A flat ground with a ramp, a plateau and a wall, and every vehicle rig.",
+    return {"comment": generated("gen_vehicle_rigs.py", "A flat ground with a ramp, a plateau and a wall, and every "
+                                 "vehicle rig."),
             "scene": "DriveTest",
             "objects": [sun, ground, ramp, plateau, wall, obj("TrafficSpawner", []), holder, drv_camera(), drv_canvas(),
                         helicopter_asset(), hud, setup]}
 
 
-def main():
-    prefabs = os.path.join(CONTENT, "prefabs")
-    os.makedirs(prefabs, exist_ok=True)
-    write(os.path.join(prefabs, "truck_rig.json"),
-          prefab("TruckRig", HOLDER, truck_rig(), "The rescue truck with its three bodies, mounted cameras and panel."))
-    write(os.path.join(prefabs, "ambulance_rig.json"),
-          prefab("AmbulanceRig", HOLDER, ambulance_rig(), "The ambulance with its mounted cameras."))
-    write(os.path.join(prefabs, "helicopter_rig.json"),
-          prefab("HelicopterRig", HOLDER, helicopter_rig(), "The helicopter: body, rotors, engine sound."))
-    write(os.path.join(prefabs, "driving_rig.json"),
-          {"comment": "Generated by tools/gen_vehicle_rigs.py; edit the script, not this file. The chase camera and "
-                      "the on-screen driving controls, at the root of the scene.",
-           "placement": "/", "objects": [drv_camera(), drv_canvas()]})
-    write(os.path.join(prefabs, "helicopter_asset.json"),
-          prefab("HelicopterAsset", "/", helicopter_asset(),
-                 "The helicopter's follow camera, key panel and on-screen flight controls."))
-    write(os.path.join(CONTENT, "scenes", "DriveTest.json"), drive_test_scene())
+def outputs():
+    """The files this generator writes: {path from the repository's root: text}."""
+    files = {f"content/prefabs/{name}.json": json_text(make()) for name, make in PREFABS.items()}
+    files["content/scenes/DriveTest.json"] = json_text(drive_test_scene())
+    return files
 
 
 if __name__ == "__main__":
-    main()
+    write_outputs(outputs())

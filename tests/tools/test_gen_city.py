@@ -183,7 +183,7 @@ class RouteTest(unittest.TestCase):
 
 
 def load_scene():
-    with open(gen_gameplay_scene.OUT) as f:
+    with open(os.path.join(ROOT, "content", "scenes", "Gameplay.json")) as f:
         return f.read()
 
 
@@ -208,7 +208,7 @@ class GameplaySceneTest(unittest.TestCase):
         text = json.dumps(self.generated, indent=1) + "\n"
         self.assertTrue(text == load_scene(),
                         "content/scenes/Gameplay.json differs from what tools/gen_gameplay_scene.py writes: "
-                        "run the script after changing the generators, and never edit the scene by hand")
+                        "run tools/gen_all after changing the generators, and never edit the scene by hand")
 
     def test_every_level_has_its_shots_framed(self):
         names = {s["name"] for s in self.shots}
