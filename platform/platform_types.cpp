@@ -3,7 +3,7 @@
 #include "platform/audio/audio_source.h"
 #include "platform/core/reflection.h"
 #include "platform/input/input_devices.h"
-#include "platform/input/joystick.h"
+#include "platform/ui/joystick.h"
 #include "platform/physics/collider.h"
 #include "platform/physics/rigid_body.h"
 #include "platform/minimap/minimap.h"
@@ -14,6 +14,7 @@
 #include "platform/render/render_scenario.h"
 #include "platform/render/render_settings.h"
 #include "platform/render/ui_model_view.h"
+#include "platform/scenario/layout_check.h"
 #include "platform/scenario/scenario_probe.h"
 #include "platform/traffic/road_network.h"
 #include "platform/traffic/traffic_spawner.h"
@@ -42,6 +43,7 @@ void registerPlatformTypes() {
     r.add<Light>();
     r.add<RenderSettings>();
     r.add<UiModelView>();
+    registerLayoutScenario();
     registerRenderScenario();
     r.add<Canvas>();
     r.add<RectTransform>();

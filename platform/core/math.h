@@ -26,4 +26,15 @@ Vec3 eulerDegreesFromQuat(const Quat& q);
 // `forward` gives no rotation.
 Quat lookRotation(const Vec3& forward, const Vec3& up = Vec3(0.0f, 1.0f, 0.0f));
 
+// A rectangle in screen pixels: top-left corner and size.
+struct Rect {
+    float x = 0.0f;
+    float y = 0.0f;
+    float width = 0.0f;
+    float height = 0.0f;
+    bool contains(Vec2 p) const { return p.x >= x && p.x <= x + width && p.y >= y && p.y <= y + height; }
+    Vec2 center() const { return {x + width * 0.5f, y + height * 0.5f}; }
+    bool operator==(const Rect&) const = default;
+};
+
 } // namespace ll

@@ -9,6 +9,8 @@
 #include "platform/core/process_value.h"
 #include "platform/core/scene_manager.h"
 #include "platform/core/world.h"
+#include "platform/engine/ad_overlay.h"
+#include "platform/host/browser.h"
 #include "platform/host/host.h"
 #include "platform/host/log.h"
 #include "platform/input/axes.h"
@@ -19,7 +21,9 @@
 #include "platform/physics/physics_scenario.h"
 #include "platform/platform_types.h"
 #include "platform/render/quality.h"
+#include "platform/render/ui_renderer.h"
 #include "platform/store/progress_store.h"
+#include "platform/store/web_storage.h"
 #include "platform/time/frame_loop.h"
 #include "platform/time/routine.h"
 #include "platform/time/scheduler.h"
@@ -70,6 +74,8 @@ bool Engine::start(const EngineOptions& options, std::string& error) {
     if (options.openDisplay && !options.openDisplay(error)) return false;
 
     step(phase, "store");
+    // In a browser page, what the store commits goes on to the page's storage after each frame.
+    browser::setAfterFrame(web_storage::afterFrame);
     if (!options.storePath.empty() && !ProgressStore::instance().open(options.storePath)) {
         // Two copies on one file would each save over the other's progress; the running one wins.
         if (ProgressStore::instance().heldByAnotherCopy()) {
@@ -95,6 +101,8 @@ bool Engine::start(const EngineOptions& options, std::string& error) {
 
     step(phase, "ads");
     ads::Sandbox::instance().setHeadless(options.headlessAds);
+    // The sandbox ads go over everything the renderer paints, unless something else was put there.
+    if (!UiRenderer::overlayDrawer()) UiRenderer::setOverlayDrawer(ads::paintAdOverlay);
     return true;
 }
 
@@ -117,6 +125,8 @@ void Engine::resetForRun() {
     step(phase, "quality");
     Quality::reset();
     step(phase, "store");
+    // In a browser page, what the store commits goes on to the page's storage after each frame.
+    browser::setAfterFrame(web_storage::afterFrame);
     ProgressStore::instance().setWriteFailureForTesting(false);
     step(phase, "input");
     Input::reset();
@@ -146,6 +156,8 @@ void Engine::shutdown() {
     step(phase, "sound");
     Audio::shutdown();
     step(phase, "store");
+    // In a browser page, what the store commits goes on to the page's storage after each frame.
+    browser::setAfterFrame(web_storage::afterFrame);
     ProgressStore::instance().close();
 }
 

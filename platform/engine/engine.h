@@ -10,11 +10,13 @@
 //  4. build list: the list of scenes the game can load (a broken one stops the start)
 //  5. display: the host's window and drawing, when the host has one (openDisplay); a host that
 //     cannot show one stops here, before anything is opened or heard
-//  6. store: the progress database is opened at the options' path (when one is given)
+//  6. store: the progress database is opened at the options' path (when one is given); in a
+//     browser page its commits go on to the page's storage after each frame
 //  7. ui: pointer and button dispatch joins the frame's input step
 //  8. physics: the physics step joins the fixed steps; its scenario commands are registered
 //  9. sound: the sound library, with a device or silent
-// 10. ads: the sandbox ad networks, with a screen of their own or headless
+// 10. ads: the sandbox ad networks, with a screen of their own or headless; the renderer paints
+//     what they show over the UI (engine/ad_overlay.h)
 // Then the game installs itself on the started engine (game/install_game.h), and the host calls
 // runFrame once per frame (its own loop, or the browser's).
 //

@@ -5,16 +5,13 @@
 
 #include <utility>
 
-#include "platform/core/math.h"
-#include "platform/input/tilt.h"
-#include "platform/store/web_storage.h"
-
 namespace {
 
 struct Loop {
     std::function<bool(float)> frame;
     std::function<bool()> step;
     std::function<void()> finished;
+    std::function<void()> afterFrame;
     double last = 0.0;
     bool firstFrameTold = false;
 };
@@ -56,7 +53,7 @@ void animationFrame() {
     const float seconds = l.last > 0.0 ? static_cast<float>((now - l.last) / 1000.0) : 1.0f / 60.0f;
     l.last = now;
     const bool more = l.frame(seconds);
-    ll::web_storage::afterFrame();
+    if (l.afterFrame) l.afterFrame();
     lifelineTellFrame(emscripten_get_now() - now, l.firstFrameTold ? 0 : 1);
     l.firstFrameTold = true;
     if (more) return;
@@ -75,7 +72,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE int lifeline_slice() {
     const double until = emscripten_get_now() + 50.0;
     while (emscripten_get_now() < until) {
         const bool more = l.step();
-        ll::web_storage::afterFrame();
+        if (l.afterFrame) l.afterFrame();
         if (!more) {
             l.step = nullptr;
             if (auto done = std::exchange(l.finished, nullptr)) done();
@@ -85,12 +82,11 @@ extern "C" EMSCRIPTEN_KEEPALIVE int lifeline_slice() {
     return 1;
 }
 
-// The device's orientation, turned by the page into the game's tilt reading (platform/input/tilt.h).
-extern "C" EMSCRIPTEN_KEEPALIVE void lifeline_tilt(float x, float y, float z) { ll::Tilt::feedSensor(ll::Vec3(x, y, z)); }
-
 namespace ll::browser {
 
 bool inPage() { return lifelinePageHere() != 0; }
+
+void setAfterFrame(std::function<void()> hook) { loop().afterFrame = std::move(hook); }
 
 [[noreturn]] void runFrames(std::function<bool(float)> frame, std::function<void()> finished) {
     Loop& l = loop();
@@ -120,6 +116,8 @@ void finished(int status) { lifelineTellFinished(status); }
 namespace ll::browser {
 
 bool inPage() { return false; }
+
+void setAfterFrame(std::function<void()>) {}
 
 } // namespace ll::browser
 

@@ -10,6 +10,11 @@ namespace ll::browser {
 // True when the game runs in a browser page.
 bool inPage();
 
+// Runs `hook` after each frame and each slice of the page's loop (runFrames, runSlices), where
+// what sits above the host has its per-frame work for the page (the store copies its commits to
+// the page's storage). Replaces the hook set before; outside a page it never runs.
+void setAfterFrame(std::function<void()> hook);
+
 #ifdef __EMSCRIPTEN__
 
 // Calls `frame(seconds since the previous call)` from the browser's animation frames until it

@@ -1,6 +1,9 @@
 #include "platform/input/tilt.h"
 
 #include <SDL2/SDL.h>
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
 
 #include <algorithm>
 #include <cmath>
@@ -125,3 +128,8 @@ void Tilt::reset() {
 }
 
 } // namespace ll
+
+#ifdef __EMSCRIPTEN__
+// The device's orientation, turned by the page into the game's tilt reading.
+extern "C" EMSCRIPTEN_KEEPALIVE void lifeline_tilt(float x, float y, float z) { ll::Tilt::feedSensor(ll::Vec3(x, y, z)); }
+#endif

@@ -4,14 +4,12 @@
 
 #include "platform/core/world.h"
 #include "platform/render/camera.h"
-#include "platform/render/layout_check.h"
 #include "platform/render/quality.h"
 #include "platform/scenario/scenario_api.h"
 
 namespace ll {
 
 void registerRenderScenario() {
-    registerLayoutScenario();
     // `quality N`: the render quality level, as the settings panel's buttons set it.
     scenario::registerCommand("quality", [](const scenario::Args& a) {
         if (a.size() != 1) throw scenario::ScenarioError("usage: quality N (0 low, 1 medium, 2 high)");

@@ -12,7 +12,6 @@
 
 #include "platform/host/host.h"
 #include "platform/host/log.h"
-#include "platform/render/ad_overlay.h"
 #include "platform/render/camera.h"
 #include "platform/render/camera_shake.h"
 #include "platform/render/gl_util.h"
@@ -555,8 +554,6 @@ bool Renderer::init(std::string& error) {
         return false;
     }
     s.ready = true;
-    // The sandbox ads go over everything, unless something else was put there.
-    if (!UiRenderer::overlayDrawer()) UiRenderer::setOverlayDrawer(ads::paintAdOverlay);
     Host::setScreenshotHook([](const std::string& file, std::string& e) { return Renderer::screenshot(file, e); });
     return true;
 }

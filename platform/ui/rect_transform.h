@@ -8,21 +8,11 @@
 #include <optional>
 #include <vector>
 
+#include "platform/core/math.h"
 #include "platform/core/reflection.h"
 #include "platform/ui/enum_field.h"
 
 namespace ll {
-
-// A rectangle in screen pixels: top-left corner and size.
-struct Rect {
-    float x = 0.0f;
-    float y = 0.0f;
-    float width = 0.0f;
-    float height = 0.0f;
-    bool contains(Vec2 p) const { return p.x >= x && p.x <= x + width && p.y >= y && p.y <= y + height; }
-    Vec2 center() const { return {x + width * 0.5f, y + height * 0.5f}; }
-    bool operator==(const Rect&) const = default;
-};
 
 // ScaleWithScreenSize blends the width and height ratios (matchWidthOrHeight); Expand takes the
 // smaller of the two, so the whole reference rectangle always shows and a screen of another shape

@@ -4,13 +4,14 @@
 #include <map>
 #include <set>
 
+#include "platform/ads/ad_layout.h"
 #include "platform/core/world.h"
 #include "platform/input/input.h"
-#include "platform/render/ad_overlay.h"
 #include "platform/scenario/scenario_api.h"
 #include "platform/time/frame_loop.h"
 #include "platform/ui/button.h"
 #include "platform/ui/image.h"
+#include "platform/ui/screen.h"
 
 namespace ll::ui {
 namespace {
@@ -234,7 +235,9 @@ void initUi() {
         dispatchPointerEvents();
     });
     // The sandbox ads are drawn over the UI, so they see each press before it does.
-    ads::catchAdPresses();
+    Input::setPressCatcher([](int, Vec2 point) {
+        return ads::pressAds(ads::Sandbox::instance(), point, Screen::width(), Screen::height());
+    });
 }
 
 } // namespace ll::ui

@@ -1,9 +1,9 @@
 // The player's presses on the sandbox ads drawn over the UI: a full-screen ad takes every press
 // (its close button closes it, anywhere else is a click on it), a banner takes the presses that
 // land on it, and the UI and the game's touches below get none of them.
+#include "platform/ads/ad_layout.h"
 #include "platform/ads/sandbox.h"
 #include "platform/ads/sandbox_networks.h"
-#include "platform/render/ad_overlay.h"
 #include "tests/unit/platform/ui/ui_test_support.h"
 
 namespace ll::test {

@@ -4,7 +4,7 @@
 #include "platform/input/axes.h"
 #include "platform/input/gamepad.h"
 #include "platform/input/input.h"
-#include "platform/input/joystick.h"
+#include "platform/ui/joystick.h"
 #include "platform/input/tilt.h"
 #include "platform/platform_types.h"
 #include "platform/ui/button.h"

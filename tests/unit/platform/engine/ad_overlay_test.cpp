@@ -1,30 +1,13 @@
-// The sandbox ads as the player sees them: banners at their anchors, a full-screen ad covering
-// the view with its close button where pointer handling looks for it.
+// The sandbox ads as the player sees them: a banner painted where it sits, a full-screen ad
+// covering the view with its close button where pointer handling looks for it.
 #include <gtest/gtest.h>
 
-#include "platform/render/ad_overlay.h"
+#include "platform/ads/ad_layout.h"
+#include "platform/engine/ad_overlay.h"
 #include "tests/unit/platform/render/render_test_support.h"
 
 namespace ll::test {
 namespace {
-
-TEST(AdOverlay, BannersSitAtTheirAnchorsInTheirSize) {
-    const std::pair<ads::AdAnchor, Rect> cases[] = {
-        {ads::AdAnchor::TopLeft, {0, 0, 320, 50}},        {ads::AdAnchor::TopCenter, {480, 0, 320, 50}},
-        {ads::AdAnchor::TopRight, {960, 0, 320, 50}},     {ads::AdAnchor::BottomLeft, {0, 670, 320, 50}},
-        {ads::AdAnchor::BottomCenter, {480, 670, 320, 50}}, {ads::AdAnchor::BottomRight, {960, 670, 320, 50}},
-    };
-    for (const auto& [anchor, want] : cases) {
-        ads::BannerOnScreen b;
-        b.anchor = anchor;
-        EXPECT_EQ(ads::bannerRect(b, 1280, 720), want) << ads::anchorName(anchor);
-    }
-    // A medium rectangle on a taller screen scales with the height.
-    ads::BannerOnScreen big;
-    big.size = ads::BannerSize::MediumRectangle;
-    big.anchor = ads::AdAnchor::BottomRight;
-    EXPECT_EQ(ads::bannerRect(big, 2880, 1440), (Rect{2280, 940, 600, 500}));
-}
 
 TEST(AdOverlay, PaintsBannersAndFullScreenAdsOverEverything) {
     UiPainter p;

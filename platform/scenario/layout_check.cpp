@@ -1,11 +1,11 @@
-#include "platform/render/layout_check.h"
+#include "platform/scenario/layout_check.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 
 #include "platform/engine/engine.h"
-#include "platform/input/joystick.h"
+#include "platform/ui/joystick.h"
 #include "platform/render/font.h"
 #include "platform/scenario/scenario_api.h"
 #include "platform/ui/button.h"

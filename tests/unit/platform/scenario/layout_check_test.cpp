@@ -2,7 +2,7 @@
 #include <algorithm>
 
 #include "platform/host/host.h"
-#include "platform/render/layout_check.h"
+#include "platform/scenario/layout_check.h"
 #include "tests/unit/platform/ui/ui_test_support.h"
 
 namespace ll::test {

@@ -1,23 +1,19 @@
-#include "platform/render/ad_overlay.h"
+#include "platform/engine/ad_overlay.h"
 
 #include <algorithm>
 #include <cmath>
 #include <string>
 
-#include "platform/input/input.h"
+#include "platform/ads/ad_layout.h"
 #include "platform/render/font.h"
-#include "platform/ui/screen.h"
 
 namespace ll::ads {
 
 namespace {
 
-// Ad sizes are in device-independent pixels: one of them is a 720th of the screen's height.
-float dp(int height) { return std::max(0.5f, height / 720.0f); }
-
 void paintBanner(UiPainter& p, const BannerOnScreen& b, int w, int h) {
     const Rect r = bannerRect(b, w, h);
-    const float u = dp(h);
+    const float u = adPixel(h);
     Font* font = Font::get("");
     Font* bold = Font::get("bold");
     p.roundedRect(r, 6 * u, {0.97f, 0.97f, 0.95f, 1.0f});
@@ -33,7 +29,7 @@ void paintBanner(UiPainter& p, const BannerOnScreen& b, int w, int h) {
 }
 
 void paintFullScreen(UiPainter& p, const FullScreenOnScreen& ad, int w, int h) {
-    const float u = dp(h);
+    const float u = adPixel(h);
     Font* font = Font::get("");
     Font* bold = Font::get("bold");
     const bool video = ad.kind == FullScreenAd::Kind::Video;
@@ -65,46 +61,6 @@ void paintFullScreen(UiPainter& p, const FullScreenOnScreen& ad, int w, int h) {
 }
 
 } // namespace
-
-Rect bannerRect(const BannerOnScreen& b, int w, int h) {
-    const float u = dp(h);
-    const float bw = bannerWidth(b.size) * u, bh = bannerHeight(b.size) * u;
-    float x = (w - bw) * 0.5f, y = 0.0f;
-    switch (b.anchor) {
-    case AdAnchor::TopLeft: x = 0; break;
-    case AdAnchor::TopCenter: break;
-    case AdAnchor::TopRight: x = w - bw; break;
-    case AdAnchor::BottomLeft: x = 0; y = h - bh; break;
-    case AdAnchor::BottomCenter: y = h - bh; break;
-    case AdAnchor::BottomRight: x = w - bw; y = h - bh; break;
-    }
-    return {x, y, bw, bh};
-}
-
-Rect closeButtonRect(int w, int h) {
-    const float u = dp(h), s = 56 * u;
-    return {w - s - 24 * u, 24 * u, s, s};
-}
-
-bool pressAds(Sandbox& sandbox, Vec2 point, int w, int h) {
-    const std::vector<FullScreenOnScreen> fullScreen = sandbox.fullScreenAds();
-    if (!fullScreen.empty()) {
-        // A full-screen ad covers the view: nothing under it gets the press.
-        if (fullScreen.back().closeButton && closeButtonRect(w, h).contains(point))
-            sandbox.pressClose();
-        else
-            sandbox.pressAd();
-        return true;
-    }
-    const std::vector<BannerOnScreen> banners = sandbox.visibleBanners();
-    for (size_t i = banners.size(); i-- > 0;)   // the one painted last is on top
-        if (bannerRect(banners[i], w, h).contains(point)) return sandbox.tapBanner(i);
-    return false;
-}
-
-void catchAdPresses() {
-    Input::setPressCatcher([](int, Vec2 point) { return pressAds(Sandbox::instance(), point, Screen::width(), Screen::height()); });
-}
 
 void paintAds(UiPainter& p, const std::vector<BannerOnScreen>& banners, const std::vector<FullScreenOnScreen>& fullScreen) {
     const int w = p.screenWidth(), h = p.screenHeight();
