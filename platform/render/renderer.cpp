@@ -20,6 +20,7 @@
 #include "platform/render/occlusion.h"
 #include "platform/render/render_settings.h"
 #include "platform/render/ui_renderer.h"
+#include "platform/render/viewport_targets.h"
 #include "platform/time/time.h"
 
 namespace ll {
@@ -82,20 +83,8 @@ struct State {
     int staticSize = 0;
     uint64_t staticKey = 0;
     bool staticShadowsValid = false;
-    // Offscreen target for resolution scaling.
-    GLuint sceneFbo = 0, sceneColor = 0, sceneDepth = 0;
-    int sceneW = 0, sceneH = 0;
-
-    // Last picture of each partial-viewport camera.
-    struct Overlay {
-        ComponentHandle camera;
-        GLuint fbo = 0, color = 0, depth = 0;
-        int w = 0, h = 0;
-        int64_t drawnAt = -1000;   // frame number of its last redraw
-        bool used = false;
-    };
-    std::vector<Overlay> overlays;
-    int64_t frameNumber = 0;
+    OffscreenTarget scene;          // the 3D view at the resolution scale
+    ViewportPictures partialViews;  // the last picture of each partial-viewport camera
 
     RenderQueue queue;
     OcclusionBuffer occlusion;   // the main view's, rebuilt every frame
@@ -264,37 +253,18 @@ bool ensureShadowMap(int size) {
     return true;
 }
 
+// The scaled view's target at `w` x `h` pixels; false (and drawn at full resolution) when it
+// cannot be made.
 bool ensureSceneTarget(int w, int h) {
     State& s = state();
-    if (s.sceneFbo && s.sceneW == w && s.sceneH == h) return true;
-    if (!s.sceneFbo) {
-        glGenFramebuffers(1, &s.sceneFbo);
-        glGenRenderbuffers(1, &s.sceneColor);
-        glGenRenderbuffers(1, &s.sceneDepth);
-    }
-    glBindRenderbuffer(GL_RENDERBUFFER, s.sceneColor);
-    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, w, h);
-    glBindRenderbuffer(GL_RENDERBUFFER, s.sceneDepth);
-    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, w, h);
-    glBindFramebuffer(GL_FRAMEBUFFER, s.sceneFbo);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, s.sceneColor);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, s.sceneDepth);
-    const bool ok = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    if (!ok) {
-        Log::error("Renderer: the scaled view framebuffer is not complete; drawing at full resolution");
-        return false;
-    }
-    s.sceneW = w;
-    s.sceneH = h;
-    return true;
+    const bool resized = s.scene.width() != w || s.scene.height() != h;
+    const bool ok = s.scene.resize(w, h);
+    if (!ok && resized) Log::error("Renderer: the scaled view framebuffer is not complete; drawing at full resolution");
+    return ok;
 }
 
 // Small things cast no shadow once they are this many times their radius from the camera.
 constexpr float kShadowSizeFactor = 40.0f;
-// Partial-viewport cameras (the minimap) redraw every this many frames and show their last
-// picture in between: a map does not need 60 pictures a second.
-constexpr int kOverlayRefresh = 2;
 
 // Draws the casters of the last cull into the bound depth target.
 int drawShadowCasters(const glm::mat4& lightViewProj) {
@@ -493,6 +463,44 @@ void drawWorld(const View& view, const Environment& env, bool shadows, const glm
     glDisable(GL_CULL_FACE);
 }
 
+// Cameras with a partial viewport (the minimap, the garage's model displays) draw over the main
+// view in `target` (`width` x `height` pixels), lowest depth first: into a kept picture that is
+// copied over it, or, when they clear only the depth, straight over it.
+void drawPartialViews(const std::vector<Camera*>& cameras, const Camera* main, GLuint target, int width, int height,
+                      const QualityPreset& preset, const Environment& env) {
+    State& s = state();
+    s.partialViews.beginFrame();
+    for (Camera* cam : cameras) {
+        if (cam == main || cam->isFullScreen()) continue;
+        const PixelRect r = viewportPixels(cam->viewport, width, height);
+        if (r.empty()) continue;
+        const View v = viewOf(*cam, static_cast<float>(r.width) / r.height, preset);
+        if (cam->clearDepthOnly) {
+            // Drawn straight over the view every frame: its picture depends on what lies under it.
+            glViewport(r.x, r.y, r.width, r.height);
+            glScissor(r.x, r.y, r.width, r.height);
+            glEnable(GL_SCISSOR_TEST);
+            glClear(GL_DEPTH_BUFFER_BIT);
+            drawWorld(v, env, false, glm::mat4(1.0f), false);
+            glDisable(GL_SCISSOR_TEST);
+            continue;
+        }
+        bool redraw = false;
+        const OffscreenTarget* picture = s.partialViews.picture(cam->handle(), r.width, r.height, redraw);
+        if (!picture) continue;
+        if (redraw) {
+            glBindFramebuffer(GL_FRAMEBUFFER, picture->framebuffer());
+            glViewport(0, 0, r.width, r.height);
+            glClearColor(cam->clearColor.r, cam->clearColor.g, cam->clearColor.b, 1.0f);
+            glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+            if (!cam->orthographic) drawSky(v, env);
+            drawWorld(v, env, false, glm::mat4(1.0f), false);
+        }
+        picture->copyTo(target, r.x, r.y, r.width, r.height, GL_NEAREST);
+    }
+    s.partialViews.endFrame();
+}
+
 bool buildWorldProgram(WorldProgram& p, bool shadows, bool flatFaces, std::string& error) {
     std::string name = flatFaces ? "world (flat faces)" : "world";
     std::string defines = flatFaces ? "#define FLAT_FACES 1\n" : "";
@@ -581,14 +589,8 @@ void Renderer::shutdown() {
     if (s.shadowTex) glDeleteTextures(1, &s.shadowTex);
     if (s.staticFbo) glDeleteFramebuffers(1, &s.staticFbo);
     if (s.staticTex) glDeleteTextures(1, &s.staticTex);
-    if (s.sceneFbo) glDeleteFramebuffers(1, &s.sceneFbo);
-    if (s.sceneColor) glDeleteRenderbuffers(1, &s.sceneColor);
-    if (s.sceneDepth) glDeleteRenderbuffers(1, &s.sceneDepth);
-    for (auto& o : s.overlays) {
-        glDeleteFramebuffers(1, &o.fbo);
-        glDeleteRenderbuffers(1, &o.color);
-        glDeleteRenderbuffers(1, &o.depth);
-    }
+    s.scene.destroy();
+    s.partialViews.destroy();
     UiRenderer::shutdownGl();
     s.~State();
     new (&s) State();
@@ -641,7 +643,7 @@ void Renderer::drawFrame(int width, int height) {
     s.stats.shadows = shadows;
 
     const double tw = threadMs();
-    glBindFramebuffer(GL_FRAMEBUFFER, scaled ? s.sceneFbo : 0);
+    glBindFramebuffer(GL_FRAMEBUFFER, scaled ? s.scene.framebuffer() : 0);
     glViewport(0, 0, sceneW, sceneH);
     glDisable(GL_SCISSOR_TEST);
     glDepthMask(GL_TRUE);
@@ -656,81 +658,9 @@ void Renderer::drawFrame(int width, int height) {
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     }
 
-    // Cameras with a partial viewport (the minimap) draw over the main view, lowest depth first.
-    const GLuint target = scaled ? s.sceneFbo : 0;
-    for (auto& o : s.overlays) o.used = false;
-    for (Camera* cam : cameras) {
-        if (cam == main || cam->isFullScreen()) continue;
-        const Vec4 vp = glm::clamp(cam->viewport, Vec4(0.0f), Vec4(1.0f));
-        const int x = static_cast<int>(std::lround(vp.x * sceneW)), y = static_cast<int>(std::lround(vp.y * sceneH));
-        const int w = std::min(static_cast<int>(std::lround(vp.z * sceneW)), sceneW - x);
-        const int h = std::min(static_cast<int>(std::lround(vp.w * sceneH)), sceneH - y);
-        if (w <= 0 || h <= 0) continue;
-        const View v = viewOf(*cam, static_cast<float>(w) / h, preset);
-        if (cam->clearDepthOnly) {
-            // Drawn straight over the view every frame: its picture depends on what lies under it.
-            glViewport(x, y, w, h);
-            glScissor(x, y, w, h);
-            glEnable(GL_SCISSOR_TEST);
-            glClear(GL_DEPTH_BUFFER_BIT);
-            drawWorld(v, env, false, glm::mat4(1.0f), false);
-            glDisable(GL_SCISSOR_TEST);
-            continue;
-        }
-        State::Overlay* ov = nullptr;
-        for (auto& o : s.overlays)
-            if (o.camera == cam->handle()) ov = &o;
-        if (!ov) {
-            s.overlays.push_back({});
-            ov = &s.overlays.back();
-            ov->camera = cam->handle();
-            glGenFramebuffers(1, &ov->fbo);
-            glGenRenderbuffers(1, &ov->color);
-            glGenRenderbuffers(1, &ov->depth);
-        }
-        ov->used = true;
-        if (ov->w != w || ov->h != h) {
-            glBindRenderbuffer(GL_RENDERBUFFER, ov->color);
-            glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, w, h);
-            glBindRenderbuffer(GL_RENDERBUFFER, ov->depth);
-            glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, w, h);
-            glBindFramebuffer(GL_FRAMEBUFFER, ov->fbo);
-            glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, ov->color);
-            glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, ov->depth);
-            ov->w = w;
-            ov->h = h;
-            ov->drawnAt = -1000;
-        }
-        if (s.frameNumber - ov->drawnAt >= kOverlayRefresh) {
-            glBindFramebuffer(GL_FRAMEBUFFER, ov->fbo);
-            glViewport(0, 0, w, h);
-            glClearColor(cam->clearColor.r, cam->clearColor.g, cam->clearColor.b, 1.0f);
-            glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-            if (!cam->orthographic) drawSky(v, env);
-            drawWorld(v, env, false, glm::mat4(1.0f), false);
-            ov->drawnAt = s.frameNumber;
-        }
-        glBindFramebuffer(GL_READ_FRAMEBUFFER, ov->fbo);
-        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, target);
-        glBlitFramebuffer(0, 0, w, h, x, y, x + w, y + h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
-        glBindFramebuffer(GL_FRAMEBUFFER, target);
-    }
-    // Forget the pictures of cameras that no longer draw.
-    for (auto it = s.overlays.begin(); it != s.overlays.end();) {
-        if (it->used) { ++it; continue; }
-        glDeleteFramebuffers(1, &it->fbo);
-        glDeleteRenderbuffers(1, &it->color);
-        glDeleteRenderbuffers(1, &it->depth);
-        it = s.overlays.erase(it);
-    }
-    ++s.frameNumber;
+    drawPartialViews(cameras, main, scaled ? s.scene.framebuffer() : 0, sceneW, sceneH, preset, env);
 
-    if (scaled) {
-        glBindFramebuffer(GL_READ_FRAMEBUFFER, s.sceneFbo);
-        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-        glBlitFramebuffer(0, 0, sceneW, sceneH, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_LINEAR);
-        glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    }
+    if (scaled) s.scene.copyTo(0, 0, 0, width, height, GL_LINEAR);
 
     s.stats.worldMilliseconds = threadMs() - tw;
     const double tu = threadMs();
