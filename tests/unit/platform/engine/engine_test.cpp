@@ -7,6 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/ads/ad_layout.h"
+#include "platform/ads/sandbox.h"
+#include "platform/ads/sandbox_networks.h"
 #include "platform/core/process_value.h"
 #include "platform/core/scene_manager.h"
 #include "platform/core/world.h"
@@ -14,9 +17,11 @@
 #include "platform/host/host.h"
 #include "platform/host/log.h"
 #include "platform/input/input.h"
+#include "platform/render/ui_renderer.h"
 #include "platform/store/progress_store.h"
 #include "platform/time/scheduler.h"
 #include "platform/time/time.h"
+#include "tests/unit/platform/render/render_test_support.h"
 
 namespace ll {
 namespace {
@@ -154,6 +159,38 @@ TEST_F(EngineTest, AResetLeavesNothingOfThePreviousRun) {
     // A second reset in a row changes nothing more and runs the hook again.
     Engine::resetForRun();
     EXPECT_EQ(undone, 20);
+}
+
+TEST_F(EngineTest, TheStartedEngineShowsAndPressesTheSandboxAdsOverTheUi) {
+    UiRenderer::setOverlayDrawer({});
+    std::string error;
+    ASSERT_TRUE(Engine::start(quiet(), error)) << error;
+    auto banner = ads::Sandbox::instance().bannerNetwork()->createBanner("unit", ads::BannerSize::Banner,
+                                                                          ads::AdAnchor::BottomCenter);
+    int clicks = 0;
+    banner->events.opening.attach([&clicks] { ++clicks; });
+    banner->loadAd(ads::AdRequest{});
+    Engine::runFrame(1.0f / 60.0f);
+    ASSERT_EQ(ads::Sandbox::instance().visibleBanners().size(), 1u);
+
+    // Painted by the renderer's overlay where the ads' layout puts it, and nothing above it.
+    const Rect at = ads::bannerRect(ads::Sandbox::instance().visibleBanners()[0], 1280, 720);
+    UiPainter painter;
+    painter.begin(1280, 720);
+    UiRenderer::paint(painter);
+    EXPECT_GT(test::paintedColorAt(painter, at.x + at.width * 0.6f, at.y + at.height * 0.5f).b, 0.7f);
+    EXPECT_TRUE(test::near(test::paintedColorAt(painter, at.x + at.width * 0.6f, at.y - 20), {0, 0, 0, 1}));
+
+    // A finger on it reaches the banner, one beside it does not.
+    for (const auto& [point, want] : {std::pair{at.center(), 1}, std::pair{Vec2(at.x - 20, at.y + 5), 1}}) {
+        Input::pointerDown(1, point);
+        Engine::runFrame(1.0f / 60.0f);
+        Input::pointerUp(1, point);
+        Engine::runFrame(1.0f / 60.0f);
+        EXPECT_EQ(clicks, want) << point.x << "," << point.y;
+    }
+    banner.reset();
+    Engine::resetForRun();
 }
 
 TEST_F(EngineTest, BackgroundReachesEveryHookOnceByKey) {
