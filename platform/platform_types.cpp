@@ -1,8 +1,10 @@
 #include "platform/platform_types.h"
 
+#include "platform/audio/audio_scenario.h"
 #include "platform/audio/audio_source.h"
 #include "platform/core/reflection.h"
 #include "platform/input/input_devices.h"
+#include "platform/input/input_scenario.h"
 #include "platform/ui/joystick.h"
 #include "platform/physics/collider.h"
 #include "platform/physics/rigid_body.h"
@@ -25,7 +27,9 @@
 #include "platform/ui/image.h"
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/slider.h"
+#include "platform/store/store_scenario.h"
 #include "platform/ui/text_label.h"
+#include "platform/ui/ui_scenario.h"
 #include "platform/vehicle/chase_camera.h"
 #include "platform/vehicle/impact_feedback.h"
 #include "platform/vehicle/speedometer.h"
@@ -53,7 +57,10 @@ void registerPlatformTypes() {
     r.add<PointerBindings>();
     r.add<Slider>();
     r.add<Animator>();
+    registerUiScenario();
     r.add<AudioSource>();
+    registerAudioScenario();
+    registerStoreScenario();
     r.add<ScenarioProbe>();
     r.add<RigidBody>();
     r.add<Collider>();
@@ -69,6 +76,7 @@ void registerPlatformTypes() {
     r.add<MinimapIcon>();
     r.add<TargetPointer>();
     installInputDevices();
+    registerInputScenario();
     r.add<Joystick>();
     registerTransformExpectations();
     r.add<VehicleSettings>();

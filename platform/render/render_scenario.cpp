@@ -18,6 +18,13 @@ void registerRenderScenario() {
             throw scenario::ScenarioError("quality " + a[0] + ": the levels are 0, 1 and 2");
         Quality::setLevel(static_cast<int>(n));
     });
+    scenario::registerExpectation("quality", [](const scenario::Words& w, std::string& expected, std::string& got) {
+        scenario::expectArity(w, 1, 1, "quality N");
+        const int64_t want = scenario::parseInteger(w[0].text, 0, 2);
+        expected = "quality " + std::to_string(want);
+        got = std::to_string(Quality::level());
+        return Quality::level() == want;
+    });
     scenario::registerExpectation("camera", [](const scenario::Args& a, std::string& expected, std::string& got) {
         if (a.size() != 1) throw scenario::ScenarioError("usage: expect camera SELECTOR");
         const SceneObject o = scenario::resolveSelector(a[0]);

@@ -1,7 +1,7 @@
 #pragma once
-// The expectation forms of the scenario language that belong to the engine (objects, texts,
-// buttons, values, time, scenes, the store, the log, UI widgets, sound, quality, host requests).
-// Forms registered by subsystems through scenario_api.h are looked up first.
+// The expectation forms of the scenario language that belong to the run itself (objects' flags,
+// values through reflection, time, scenes, the log, the host's requests) and the dispatch of
+// `expect`: forms registered by subsystems through scenario_api.h are looked up first.
 #include <string>
 #include <vector>
 

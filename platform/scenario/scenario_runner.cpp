@@ -13,24 +13,19 @@
 #include "platform/engine/engine.h"
 #include "platform/host/host.h"
 #include "platform/host/log.h"
-#include "platform/input/input.h"
-#include "platform/render/quality.h"
 #include "platform/scenario/scenario_dump.h"
 #include "platform/scenario/scenario_expectations.h"
 #include "platform/scenario/scenario_script.h"
 #include "platform/scenario/scenario_support.h"
-#include "platform/store/progress_store.h"
 #include "platform/time/frame_loop.h"
 #include "platform/time/routine.h"
 #include "platform/time/scheduler.h"
 #include "platform/time/time.h"
-#include "platform/ui/ui_events.h"
 
 namespace ll::scenario {
 
 namespace {
 
-using Words = std::vector<Word>;
 using Clock = std::chrono::steady_clock;
 
 // While a scene builds in the background, each frame also gives the worker this much real time.
@@ -130,18 +125,14 @@ private:
         const std::string& name = words[0].text;
         if (words[0].quoted) throw ScenarioError("a command name cannot be quoted");
         // A subsystem may add commands (or take one over) through the shared registry.
-        if (const CommandFn* fn = findCommand(name)) {
-            Args args;
-            for (size_t i = 1; i < words.size(); ++i) args.push_back(words[i].text);
-            (*fn)(args);
+        if (const WordCommandFn* fn = findWordCommand(name)) {
+            (*fn)(Words(words.begin() + 1, words.end()));
             return;
         }
         static const std::map<std::string, Handler> handlers = {
             {"launch", &Runner::launch},     {"load", &Runner::load},       {"platform", &Runner::platform},
             {"frames", &Runner::frames},     {"wait", &Runner::wait},       {"until", &Runner::until},
-            {"tap", &Runner::tap},           {"press", &Runner::press},     {"release", &Runner::release},
-            {"key", &Runner::key},           {"pointer", &Runner::pointer}, {"call", &Runner::call},
-            {"set", &Runner::set},           {"store", &Runner::store},     {"expect", &Runner::expect},
+            {"call", &Runner::call},         {"set", &Runner::set},         {"expect", &Runner::expect},
             {"clearlog", &Runner::clearlog}, {"dump", &Runner::dump},       {"echo", &Runner::echo},
             {"screenshot", &Runner::screenshot}, {"activate", &Runner::activate},
             {"deactivate", &Runner::deactivate},
@@ -149,10 +140,6 @@ private:
         auto it = handlers.find(name);
         if (it == handlers.end()) throw ScenarioError("unknown command '" + name + "'");
         (this->*(it->second))(Words(words.begin() + 1, words.end()));
-    }
-
-    static void arity(const Words& w, size_t min, size_t max, const char* usage) {
-        if (w.size() < min || w.size() > max) throw ScenarioError(std::string("usage: ") + usage);
     }
 
     // --- time ------------------------------------------------------------------------------------
@@ -169,7 +156,7 @@ private:
     }
 
     void frames(const Words& w) {
-        arity(w, 1, 1, "frames N");
+        checkArity(w, 1, 1, "frames N");
         waitFrames(parseInteger(w[0].text, 0, INT32_MAX));
     }
 
@@ -181,7 +168,7 @@ private:
     }
 
     void wait(const Words& w) {
-        arity(w, 1, 1, "wait SECONDS");
+        checkArity(w, 1, 1, "wait SECONDS");
         const double s = parseNumber(w[0].text);
         if (s < 0 || s > 1e6) throw ScenarioError("wait needs 0 to 1000000 seconds, got " + w[0].text);
         waitFrames(std::llround(s / kFrameSeconds));
@@ -240,7 +227,7 @@ private:
     // --- scenes and the app -------------------------------------------------------------------------
 
     void launch(const Words& w) {
-        arity(w, 0, 0, "launch");
+        checkArity(w, 0, 0, "launch");
         const BuildEntry* first = SceneManager::buildList().first();
         if (!first) throw ScenarioError("the build list has no scene to launch");
         std::string error;
@@ -248,52 +235,20 @@ private:
     }
 
     void load(const Words& w) {
-        arity(w, 1, 1, "load NAME");
+        checkArity(w, 1, 1, "load NAME");
         std::string error;
         if (!SceneManager::loadSceneNow(w[0].text, error)) throw ScenarioError("cannot load " + w[0].text + ": " + error);
     }
 
     void platform(const Words& w) {
-        arity(w, 1, 1, "platform Android|iOS|Desktop");
+        checkArity(w, 1, 1, "platform Android|iOS|Desktop");
         if (!Host::setPlatform(w[0].text)) throw ScenarioError("unknown platform '" + w[0].text + "' (Android, iOS or Desktop)");
-    }
-
-    // --- player input --------------------------------------------------------------------------------
-
-    void tap(const Words& w) {
-        arity(w, 1, 1, "tap SELECTOR");
-        ui::tap(requireSelector(w[0].text));
-    }
-    void press(const Words& w) {
-        arity(w, 1, 1, "press SELECTOR");
-        ui::pressButton(requireSelector(w[0].text));
-    }
-    void release(const Words& w) {
-        arity(w, 1, 1, "release SELECTOR");
-        ui::releaseButton(requireSelector(w[0].text));
-    }
-
-    void key(const Words& w) {
-        arity(w, 2, 2, "key NAME down|up");
-        if (!Input::isKnownKey(w[0].text)) throw ScenarioError("unknown key '" + w[0].text + "'");
-        if (w[1].text != "down" && w[1].text != "up") throw ScenarioError("key " + w[0].text + ": expected down or up, got '" + w[1].text + "'");
-        Input::setKey(w[0].text, w[1].text == "down");
-    }
-
-    void pointer(const Words& w) {
-        arity(w, 3, 3, "pointer X Y down|move|up");
-        const Vec2 p(parseFloat(w[0].text), parseFloat(w[1].text));
-        const std::string& phase = w[2].text;
-        if (phase == "down") Input::pointerDown(Input::kMousePointer, p);
-        else if (phase == "move") Input::pointerMove(Input::kMousePointer, p);
-        else if (phase == "up") Input::pointerUp(Input::kMousePointer, p);
-        else throw ScenarioError("pointer: expected down, move or up, got '" + phase + "'");
     }
 
     // --- reaching into the game ------------------------------------------------------------------------
 
     void call(const Words& w) {
-        arity(w, 1, 2, "call Type.method [ARG]");
+        checkArity(w, 1, 2, "call Type.method [ARG]");
         const std::string& dotted = w[0].text;
         const size_t dot = dotted.find('.');
         if (dot == std::string::npos || dot == 0 || dot + 1 == dotted.size())
@@ -325,42 +280,12 @@ private:
     }
 
     void set(const Words& w) {
-        arity(w, 2, 2, "set Type.member VALUE");
+        checkArity(w, 2, 2, "set Type.member VALUE");
         const Member m = requireMember(w[0].text);
         if (!m.field->set) throw ScenarioError(m.name + " cannot be set");
         std::string err;
         if (!m.field->set(m.component, wordValue(w[1]), err))
             throw ScenarioError("cannot set " + m.name + " to " + w[1].text + ": " + err);
-    }
-
-    void store(const Words& w) {
-        if (w.empty()) throw ScenarioError("usage: store set|settext|delete|clear|fail ...");
-        ProgressStore& s = ProgressStore::instance();
-        const std::string& op = w[0].text;
-        bool ok = true;
-        if (op == "set") {
-            arity(w, 3, 3, "store set KEY INT");
-            ok = s.setInt(w[1].text, static_cast<int32_t>(parseInteger(w[2].text, INT32_MIN, INT32_MAX)));
-        } else if (op == "settext") {
-            arity(w, 3, 3, "store settext KEY TEXT");
-            ok = s.setText(w[1].text, w[2].text);
-        } else if (op == "delete") {
-            arity(w, 2, 2, "store delete KEY");
-            ok = s.deleteKey(w[1].text);
-        } else if (op == "clear") {
-            arity(w, 1, 1, "store clear");
-            ok = s.deleteAll();
-        } else if (op == "fail") {
-            // A full disk: every write fails from now on (until "store fail off"), as the game
-            // meets it; nothing stored before may be lost.
-            arity(w, 2, 2, "store fail on|off");
-            if (w[1].text != "on" && w[1].text != "off")
-                throw ScenarioError("store fail: expected on or off, got '" + w[1].text + "'");
-            s.setWriteFailureForTesting(w[1].text == "on");
-        } else {
-            throw ScenarioError("unknown store command '" + op + "' (set, settext, delete, clear, fail)");
-        }
-        if (!ok) throw ScenarioError("the progress store refused: store " + op);
     }
 
     void expect(const Words& w) {
@@ -376,22 +301,22 @@ private:
     // --- output -------------------------------------------------------------------------------------
 
     void clearlog(const Words& w) {
-        arity(w, 0, 0, "clearlog");
+        checkArity(w, 0, 0, "clearlog");
         Log::clearCaptured();
     }
 
     void dump(const Words& w) {
-        arity(w, 0, 1, "dump [SELECTOR]");
+        checkArity(w, 0, 1, "dump [SELECTOR]");
         out_ << formatDump(w.empty() ? dumpWorld() : dumpObject(requireSelector(w[0].text))) << std::endl;
     }
 
     // A tester switching an object on or off by hand, as the scene's designer could.
     void activate(const Words& w) {
-        arity(w, 1, 1, "activate SELECTOR");
+        checkArity(w, 1, 1, "activate SELECTOR");
         resolveSelector(w[0].text).setActive(true);
     }
     void deactivate(const Words& w) {
-        arity(w, 1, 1, "deactivate SELECTOR");
+        checkArity(w, 1, 1, "deactivate SELECTOR");
         resolveSelector(w[0].text).setActive(false);
     }
 
@@ -402,7 +327,7 @@ private:
     }
 
     void screenshot(const Words& w) {
-        arity(w, 1, 1, "screenshot FILE");
+        checkArity(w, 1, 1, "screenshot FILE");
         if (!options_.windowed) {
             report("note: screenshot " + w[0].text + " skipped: screenshots need a window (run without --headless)");
             return;

@@ -7,12 +7,9 @@
 #include <string_view>
 #include <vector>
 
-namespace ll::scenario {
+#include "platform/scenario/scenario_api.h"
 
-struct Word {
-    std::string text;      // quotes removed, escapes resolved
-    bool quoted = false;   // the word began with a quote: a text, never a number or a ~pattern
-};
+namespace ll::scenario {
 
 struct ScriptLine {
     int number = 0;   // 1-based line in the file

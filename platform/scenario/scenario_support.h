@@ -1,5 +1,6 @@
 #pragma once
-// Helpers shared by the scenario runner's commands, expectations and dumps.
+// Helpers of the scenario runner's own commands and expectations (reflection's types and
+// members, words as values); what subsystems share with it is in scenario_api.h.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -10,18 +11,8 @@
 
 namespace ll::scenario {
 
-// A selector that is well formed but matches nothing (yet): an `until` keeps waiting on it.
-struct NoMatch : ScenarioError {
-    using ScenarioError::ScenarioError;
-};
 // Whether an error only says that nothing matched (also for errors of the shared resolver).
 bool isNoMatch(const ScenarioError& e);
-
-// The object a selector designates, or an empty handle when it matches nothing. A malformed
-// selector (unknown type or field, bad index) throws ScenarioError.
-SceneObject trySelector(const std::string& selector);
-// The same, throwing NoMatch when nothing matches.
-SceneObject requireSelector(const std::string& selector);
 
 // The component a command acts on: the first enabled one on an active object, otherwise the
 // first live one, otherwise null.
@@ -38,15 +29,7 @@ struct Member {
 };
 Member requireMember(const std::string& dotted);
 
-// Strict integer words (no fraction, within range); throw naming the word.
-int64_t parseInteger(const std::string& word, int64_t min, int64_t max);
-bool parseBool(const std::string& word);
 // A word as a value: quoted words are texts, others true/false, integers, numbers or texts.
 Value wordValue(const Word& w);
-
-// "TEXT" with quotes and escapes, as messages show texts.
-std::string quote(const std::string& text);
-// A number as messages show it.
-std::string number(double v);
 
 } // namespace ll::scenario

@@ -5,7 +5,6 @@
 
 #include "platform/core/math.h"
 #include "platform/scenario/scenario_api.h"
-#include "platform/scenario/scenario_support.h"
 
 namespace ll {
 namespace {
