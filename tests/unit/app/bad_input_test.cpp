@@ -12,17 +12,13 @@
 #include <vector>
 
 #include "platform/store/progress_store.h"
-#include "tests/support/game_process.h"
+#include "tests/support/child_process.h"
+#include "tests/support/test_context.h"
 
 namespace ll::test {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string readBytes(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 // A scene file with objects nested `depth` levels deep.
 std::string deepScene(int depth) {
@@ -59,7 +55,6 @@ void PrintTo(const Case& c, std::ostream* os) { *os << c.what; }
 class BadInputTest : public ::testing::TestWithParam<Case> {
 protected:
     void SetUp() override {
-        dir_ = fs::path(::testing::TempDir()) / ("bad-input-" + std::to_string(counter()++));
         fs::create_directories(dir_ / "content" / "scenes");
         // The real content, each file linked, so that a case replaces only its own.
         const fs::path real = LL_CONTENT_DIR;
@@ -77,16 +72,12 @@ protected:
         ASSERT_TRUE(store.setInt("levelFourStars", 2));
         ASSERT_TRUE(store.setText("note", "saved before"));
         store.close();
-        before_ = readBytes(db_);
+        before_ = readFile(db_);
         ASSERT_FALSE(before_.empty());
     }
 
-    static int& counter() {
-        static int n = 0;
-        return n;
-    }
-
-    fs::path dir_;
+    TempFolder folder_{"bad-input"};
+    const fs::path dir_{folder_.path()};
     std::string db_;
     std::string before_;
 };
@@ -96,10 +87,10 @@ TEST_P(BadInputTest, IsReportedClearlyAndTouchesNothingStored) {
     for (const auto& [name, text] : c.content) {
         const fs::path file = dir_ / "content" / name;
         fs::remove(file);
-        std::ofstream(file, std::ios::binary) << text;
+        writeFile(file.string(), text);
     }
     const std::string script = (dir_ / "play.scenario").string();
-    std::ofstream(script, std::ios::binary) << c.scenario;
+    writeFile(script, c.scenario);
     std::vector<std::string> args = c.args;
     if (args.empty()) args = {"--headless", "--script", script};
     args.push_back("--store");
@@ -117,7 +108,7 @@ TEST_P(BadInputTest, IsReportedClearlyAndTouchesNothingStored) {
 
     EXPECT_TRUE(fs::exists(db_));
     EXPECT_FALSE(fs::exists(db_ + "-wal") && fs::file_size(db_ + "-wal") > 0) << "something was written";
-    EXPECT_EQ(readBytes(db_), before_) << "the progress file changed";
+    EXPECT_EQ(readFile(db_), before_) << "the progress file changed";
     ProgressStore store;
     ASSERT_TRUE(store.open(db_));
     EXPECT_EQ(store.keys(), (std::vector<std::string>{"levelFourStars", "note", "playerCash", "secondLocked"}));

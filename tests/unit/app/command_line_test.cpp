@@ -2,65 +2,29 @@
 // build list check and where the progress goes.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
 #include <algorithm>
-#include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
+#include "tests/support/child_process.h"
+#include "tests/support/test_context.h"
+
+namespace ll::test {
 namespace {
 
 namespace fs = std::filesystem;
 
-struct Result {
-    int status = -1;
-    std::string output;   // stdout and stderr together
-};
-
-std::string shellQuote(const std::string& s) {
-    std::string out = "'";
-    for (char c : s) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return out + "'";
-}
-
-// Runs the game with `args`; `env` is put before it (e.g. "-u DISPLAY FOO=bar" for env(1)).
-Result runGame(const std::vector<std::string>& args, const std::string& env = "") {
-    std::string cmd = "env " + env + " " + shellQuote(LL_LIFELINE_EXE);
-    for (const auto& a : args) cmd += " " + shellQuote(a);
-    cmd += " 2>&1";
-    Result r;
-    FILE* p = popen(cmd.c_str(), "r");
-    if (!p) return r;
-    char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, p)) > 0) r.output.append(buf, n);
-    const int st = pclose(p);
-    r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-    return r;
+// Runs the game with `args` to its end; `options` adds or leaves out environment variables.
+RunResult runGame(const std::vector<std::string>& args, const ChildProcess::Options& options = {}) {
+    return runProcess(LL_LIFELINE_EXE, args, options);
 }
 
 class CommandLineTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        dir_ = fs::temp_directory_path() / ("ll-cli-test-" + std::to_string(::getpid()) + "-" +
-                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
-    }
-    void TearDown() override {
-        std::error_code ec;
-        fs::remove_all(dir_, ec);
-    }
-    std::string write(const std::string& name, const std::string& text) {
-        const fs::path p = dir_ / name;
-        fs::create_directories(p.parent_path());
-        std::ofstream(p) << text;
-        return p.string();
-    }
-    fs::path dir_;
+    std::string write(const std::string& name, const std::string& text) { return folder_.write(name, text); }
+    TempFolder folder_{"cli"};
+    const fs::path dir_{folder_.path()};
 };
 
 TEST_F(CommandLineTest, WrongOptionsAreNamedAndExitWithTwo) {
@@ -86,7 +50,7 @@ TEST_F(CommandLineTest, WrongOptionsAreNamedAndExitWithTwo) {
         {{"--size", "800 x480"}, "option --size expects WIDTHxHEIGHT"},
     };
     for (const Case& c : cases) {
-        const Result r = runGame(c.args);
+        const RunResult r = runGame(c.args);
         EXPECT_EQ(r.status, 2) << c.message << "\n" << r.output;
         EXPECT_NE(r.output.find("lifeline: " + c.message), std::string::npos) << r.output;
         EXPECT_NE(r.output.find("--help"), std::string::npos) << r.output;
@@ -94,7 +58,7 @@ TEST_F(CommandLineTest, WrongOptionsAreNamedAndExitWithTwo) {
 }
 
 TEST_F(CommandLineTest, HelpAndVersion) {
-    Result r = runGame({"--version"});
+    RunResult r = runGame({"--version"});
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.output, std::string("lifeline ") + LL_VERSION + "\n");
     r = runGame({"--help"});
@@ -104,7 +68,7 @@ TEST_F(CommandLineTest, HelpAndVersion) {
 }
 
 TEST_F(CommandLineTest, NoDisplayIsOneClearLine) {
-    const Result r = runGame({"--store", (dir_ / "p.db").string()}, "-u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER");
+    const RunResult r = runGame({"--store", (dir_ / "p.db").string()}, ChildProcess::Options::leavingOut({"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"}));
     EXPECT_EQ(r.status, 2) << r.output;
     EXPECT_NE(r.output.find("no display could be opened"), std::string::npos) << r.output;
     EXPECT_NE(r.output.find("--headless"), std::string::npos) << r.output;
@@ -115,14 +79,14 @@ TEST_F(CommandLineTest, BrokenBuildListNamesFileAndEntry) {
     write("content/build_list.json", R"({"scenes": [{"index": 0, "names": ["Splash"], "file": "scenes/s.json"},
                                                    {"index": 1, "names": ["Menu"]}]})");
     const std::string script = write("s.scenario", "echo hi\n");
-    const Result r = runGame({"--headless", "--script", script}, "LIFELINE_CONTENT=" + shellQuote((dir_ / "content").string()));
+    const RunResult r = runGame({"--headless", "--script", script}, ChildProcess::Options::adding({"LIFELINE_CONTENT=" + (dir_ / "content").string()}));
     EXPECT_EQ(r.status, 2) << r.output;
     EXPECT_NE(r.output.find("build_list.json: entry 1: needs a \"file\""), std::string::npos) << r.output;
     EXPECT_EQ(r.output.find("hi\n"), std::string::npos) << r.output;
 }
 
 TEST_F(CommandLineTest, MissingScriptIsAnError) {
-    const Result r = runGame({"--headless", "--script", (dir_ / "none.scenario").string()});
+    const RunResult r = runGame({"--headless", "--script", (dir_ / "none.scenario").string()});
     EXPECT_EQ(r.status, 2) << r.output;
     EXPECT_NE(r.output.find("none.scenario: error: cannot read the scenario file"), std::string::npos) << r.output;
     EXPECT_NE(r.output.find("0 passed, 0 failed"), std::string::npos) << r.output;
@@ -135,9 +99,9 @@ TEST_F(CommandLineTest, StoreOptionKeepsProgressAndScenariosOtherwiseStartEmpty)
     const std::string empty = write("empty.scenario", "expect store seen absent\nexpect storetext name absent\n");
     const fs::path tmp = dir_ / "tmp";
     fs::create_directories(tmp);
-    const std::string env = "TMPDIR=" + shellQuote(tmp.string());
+    const auto env = ChildProcess::Options::adding({"TMPDIR=" + tmp.string()});
 
-    Result r = runGame({"--headless", "--store", db, "--script", put}, env);
+    RunResult r = runGame({"--headless", "--store", db, "--script", put}, env);
     ASSERT_EQ(r.status, 0) << r.output;
     r = runGame({"--headless", "--script", check, "--store", db}, env);
     EXPECT_EQ(r.status, 0) << r.output;
@@ -154,7 +118,7 @@ TEST_F(CommandLineTest, PlatformOptionIsWhatTheGameBelieves) {
     const std::string script = write("p.scenario",
                                      "load RunnerTest\nexpect value ScenarioProbe.platform iOS\nexpect value ScenarioProbe.mobile true\n"
                                      "platform Desktop\nexpect value ScenarioProbe.mobile false\n");
-    const Result r = runGame({"--headless", "--platform", "iOS", "--script", script});
+    const RunResult r = runGame({"--headless", "--platform", "iOS", "--script", script});
     EXPECT_EQ(r.status, 0) << r.output;
     EXPECT_NE(r.output.find("3 passed, 0 failed"), std::string::npos) << r.output;
 }
@@ -164,7 +128,7 @@ TEST_F(CommandLineTest, SizeOptionIsTheScreenAScenarioStartsWith) {
     // the report names the screen the run started with, and `screen` changes it.
     const std::string script = write("s.scenario",
                                      "load shop\nsafearea 700 0 0 0\nexpect layout\nscreen 1024 768\nexpect layout\n");
-    const Result r = runGame({"--headless", "--size", "2340x1080", "--script", script});
+    const RunResult r = runGame({"--headless", "--size", "2340x1080", "--script", script});
     EXPECT_EQ(r.status, 1) << r.output;
     EXPECT_NE(r.output.find("s.scenario:3: expected a clean layout at 2340x1080, got "), std::string::npos) << r.output;
     EXPECT_NE(r.output.find("/Canvas/ShopPanel/Showroom/Slot4/Name leaves the screen"), std::string::npos) << r.output;
@@ -175,10 +139,11 @@ TEST_F(CommandLineTest, ExitStatusFollowsTheScenario) {
     const std::string pass = write("pass.scenario", "load RunnerTest\nexpect scene RunnerTest\n");
     const std::string fail = write("fail.scenario", "load RunnerTest\nexpect scene Elsewhere\n");
     EXPECT_EQ(runGame({"--headless", "--script", pass}).status, 0);
-    const Result r = runGame({"--headless", "--script", fail});
+    const RunResult r = runGame({"--headless", "--script", fail});
     EXPECT_EQ(r.status, 1);
     const std::string& out = r.output;
     EXPECT_NE(out.find("fail.scenario:2: expected scene \"Elsewhere\", got \"RunnerTest\""), std::string::npos) << out;
 }
 
 } // namespace
+} // namespace ll::test

@@ -4,29 +4,21 @@
 // bench/soak.sh.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
-#include <cstdio>
+#include <sstream>
 #include <string>
+#include <vector>
 
+#include "tests/support/child_process.h"
+
+namespace ll::test {
 namespace {
 
-struct Result {
-    int status = -1;
-    std::string output;
-};
-
-Result runSoak(const std::string& args) {
-    const std::string cmd = std::string("'") + LL_HELPER_DIR + "/soak' " + args + " 2>&1";
-    Result r;
-    FILE* p = popen(cmd.c_str(), "r");
-    if (!p) return r;
-    char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, p)) > 0) r.output.append(buf, n);
-    const int st = pclose(p);
-    r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-    return r;
+// Runs the soak program with `args` (words apart by spaces) to its end.
+RunResult runSoak(const std::string& args) {
+    std::vector<std::string> words;
+    std::istringstream in(args);
+    for (std::string w; in >> w;) words.push_back(w);
+    return runProcess(helperProgram("soak"), words);
 }
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -44,7 +36,7 @@ constexpr bool kMemoryJudged = true;
 bool has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
 TEST(SoakTest, TwoHundredRoundsComeBackToWhereTheyStarted) {
-    const Result r = runSoak("--cycles 200 --every 100 --autopilot-every 50");
+    const RunResult r = runSoak("--cycles 200 --every 100 --autopilot-every 50");
     EXPECT_EQ(r.status, 0) << r.output;
     EXPECT_TRUE(has(r.output, "soak passed")) << r.output;
     // The curve: the start, the middle and the end.
@@ -53,7 +45,7 @@ TEST(SoakTest, TwoHundredRoundsComeBackToWhereTheyStarted) {
 }
 
 TEST(SoakTest, APlantedLeakIsCaught) {
-    const Result r = runSoak("--cycles 30 --autopilot-every 0 --plant-leak");
+    const RunResult r = runSoak("--cycles 30 --autopilot-every 0 --plant-leak");
     EXPECT_EQ(r.status, 1) << r.output;
     EXPECT_TRUE(has(r.output, "soak FAILED")) << r.output;
     // One surviving object more after every round.
@@ -73,10 +65,11 @@ TEST(SoakTest, BadArgumentsAreNamed) {
                  {"--every", "--every needs a value"},
                  {"--slow 1", "unknown option --slow"}};
     for (const auto& c : cases) {
-        const Result r = runSoak(c.args);
+        const RunResult r = runSoak(c.args);
         EXPECT_EQ(r.status, 2) << c.args << "\n" << r.output;
         EXPECT_TRUE(has(r.output, c.named)) << c.args << "\n" << r.output;
     }
 }
 
 } // namespace
+} // namespace ll::test

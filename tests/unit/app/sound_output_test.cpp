@@ -4,20 +4,17 @@
 // the runs of a test go side by side, since the wave writer keeps to real time.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-
 #include <cstdio>
-#include <cstring>
-#include <fstream>
 #include <map>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
 
-extern char** environ;
+#include "tests/support/child_process.h"
+#include "tests/support/test_context.h"
 
+namespace ll::test {
 namespace {
 
 // The part of a recording that is measured: the end, well after the scenario set things up.
@@ -34,19 +31,12 @@ struct Level {
 
 struct Recording {
     std::string name;   // tests/data/sound/NAME.scenario
-    pid_t pid = -1;
+    std::unique_ptr<ChildProcess> game;
     int status = -1;
     std::string wave, log;
     Level tail;
     std::string error;
 };
-
-std::string readFile(const std::string& path) {
-    std::ifstream in(path);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
 
 std::string capture(const std::string& command) {
     std::string out;
@@ -82,43 +72,21 @@ void start(Recording& r) {
     const std::string dir = ::testing::TempDir();
     r.wave = dir + "/sound-" + r.name + ".wav";
     r.log = dir + "/sound-" + r.name + ".log";
-    const std::string conf = dir + "/alsoft-" + r.name + ".conf";
-    std::ofstream(conf) << "[general]\ndrivers=wave\n[wave]\nfile=" << r.wave << "\n";
-    std::remove(r.wave.c_str());
-
-    std::vector<std::string> env;
-    for (char** e = environ; *e; ++e)
-        if (std::strncmp(*e, "ALSOFT_", 7) != 0) env.emplace_back(*e);
-    env.push_back("ALSOFT_CONF=" + conf);
-    std::vector<char*> envp;
-    for (auto& e : env) envp.push_back(e.data());
-    envp.push_back(nullptr);
-
-    std::vector<std::string> args = {LL_LIFELINE_EXE, "--headless", "--audio", "--script",
-                                     std::string(LL_TEST_DATA_DIR) + "/sound/" + r.name + ".scenario"};
-    std::vector<char*> argv;
-    for (auto& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-
-    posix_spawn_file_actions_t files;
-    posix_spawn_file_actions_init(&files);
-    posix_spawn_file_actions_addopen(&files, 1, r.log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_adddup2(&files, 1, 2);
-    if (posix_spawn(&r.pid, argv[0], &files, nullptr, argv.data(), envp.data()) != 0) r.pid = -1;
-    posix_spawn_file_actions_destroy(&files);
+    ChildProcess::Options options = waveWriterOptions(dir + "/alsoft-" + r.name + ".conf", r.wave);
+    options.output = ChildProcess::Output::File;
+    options.outputFile = r.log;
+    r.game = std::make_unique<ChildProcess>(
+        LL_LIFELINE_EXE,
+        std::vector<std::string>{"--headless", "--audio", "--script", std::string(LL_TEST_DATA_DIR) + "/sound/" + r.name + ".scenario"},
+        options);
 }
 
 void finish(Recording& r) {
-    if (r.pid <= 0) {
+    if (!r.game->started()) {
         r.error = "the game could not be started";
         return;
     }
-    int st = 0;
-    if (waitpid(r.pid, &st, 0) != r.pid) {
-        r.error = "lost the game's process";
-        return;
-    }
-    r.status = WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
+    r.status = r.game->finish();
     const std::string output = readFile(r.log);
     if (r.status != 0) {
         r.error = "the scenario did not pass (exit " + std::to_string(r.status) + "):\n" + output;
@@ -207,3 +175,4 @@ TEST_F(SoundOutput, ButtonPressesClick) {
 }
 
 } // namespace
+} // namespace ll::test

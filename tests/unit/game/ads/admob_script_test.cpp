@@ -2,6 +2,7 @@
 // asks for afterwards, the journal of outside calls, duplicates, settings and the reward.
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <limits>
 #include <unistd.h>
 
@@ -13,9 +14,9 @@
 #include "platform/core/scene_loader.h"
 #include "platform/host/host.h"
 #include "platform/store/progress_store.h"
-#include "tests/support/test_world.h"
+#include "tests/support/test_context.h"
 
-namespace ll {
+namespace ll::test {
 namespace {
 
 using ads::AdJournal;
@@ -36,17 +37,12 @@ protected:
         WorldTest::SetUp();
         TypeRegistry::instance().add<AdmobScript>();
         freshProcess();
-        storeDir_ = std::filesystem::path(::testing::TempDir()) / ("ads-store-" + std::to_string(::getpid()));
-        std::filesystem::create_directories(storeDir_);
-        std::filesystem::remove(storeDir_ / "progress.db");
-        ProgressStore::instance().open((storeDir_ / "progress.db").string());
+        ProgressStore::instance().open(storeFolder_.file("progress.db"));
     }
     void TearDown() override {
         World::instance().reset();
         freshProcess();
         ProgressStore::instance().close();
-        std::error_code ec;
-        std::filesystem::remove_all(storeDir_, ec);
         Host::reset();
         WorldTest::TearDown();
     }
@@ -78,12 +74,7 @@ protected:
         m->call(f, Value{});
     }
     static Lines take(AdJournalKind kind) { return AdJournal::take(kind); }
-    static int logCount(const std::string& line) {
-        int n = 0;
-        for (const auto& l : Log::captured()) n += l.text == line;
-        return n;
-    }
-    std::filesystem::path storeDir_;
+    TempFolder storeFolder_{"ads-store"};
 };
 
 TEST_F(AdmobScriptTest, FirstFrameSetsUpTheNetworksInOrderWithoutCountingAsCalls) {
@@ -109,7 +100,7 @@ TEST_F(AdmobScriptTest, BeforeAnyFacadeTheStandInTakesCallsAndDoesNothing) {
     EXPECT_FALSE(standIn->IsRewardedAdAvailable());
     EXPECT_EQ(take(AdJournalKind::Calls), (Lines{"AdmobBannerTopCenter", "showFailAdd", "IsRewardedAdAvailable"}));
     EXPECT_TRUE(take(AdJournalKind::Requests).empty());
-    EXPECT_EQ(logCount("No ad facade exists yet; showFailAdd is ignored"), 1);
+    EXPECT_EQ(loggedLines("No ad facade exists yet; showFailAdd is ignored"), 1);
     AdmobScript* f = makeFacade();
     EXPECT_EQ(AdmobScript::Instance(), f);
     // A caller that kept the stand-in reaches the facade now.
@@ -127,7 +118,7 @@ TEST_F(AdmobScriptTest, OperationsBeforeTheFirstFrameWork) {
               (Lines{"ready?:video:rewardedVideo", "load:rewarded", "ready?:video:default"} + kRefresh));
     frames(2);
     // The rewarded handlers went on at that first request, and only then.
-    EXPECT_EQ(logCount("request has successfully loaded."), 1);
+    EXPECT_EQ(loggedLines("request has successfully loaded."), 1);
     EXPECT_TRUE(f->IsRewardedAdAvailable());
 }
 
@@ -209,17 +200,15 @@ TEST_F(AdmobScriptTest, DuplicateRemovesItselfAndPassesCallsOn) {
     EXPECT_EQ(first->bannerViewText(), "320x50@BottomLeft");
     EXPECT_EQ(take(AdJournalKind::Calls), (Lines{"AdmobBannerBottomLeft"}));
     frames(2);
-    EXPECT_EQ(logCount("InterstitialAdTest was destroyed!"), 1);
+    EXPECT_EQ(loggedLines("InterstitialAdTest was destroyed!"), 1);
     EXPECT_FALSE(World::instance().findPath("/AdsAgain"));
     EXPECT_EQ(take(AdJournalKind::Requests), (Lines{"banner:320x50@BottomLeft"}));
     EXPECT_EQ(AdmobScript::Instance(), first);
 }
 
 TEST_F(AdmobScriptTest, FacadeSurvivesSceneLoads) {
-    const std::string path = ::testing::TempDir() + "/ads_scene.json";
-    std::ofstream(path) << R"({"objects": [{"name": "Ads", "components": [{"type": "AdmobScript"}]}]})";
-    const std::string other = ::testing::TempDir() + "/ads_other.json";
-    std::ofstream(other) << R"({"objects": [{"name": "Nothing"}]})";
+    const std::string path = tempFile("ads_scene.json", R"({"objects": [{"name": "Ads", "components": [{"type": "AdmobScript"}]}]})");
+    const std::string other = tempFile("ads_other.json", R"({"objects": [{"name": "Nothing"}]})");
     std::string err;
     ASSERT_TRUE(SceneManager::loadSceneFileNow(path, "AdsScene", 30, err)) << err;
     AdmobScript* f = AdmobScript::Instance();
@@ -231,7 +220,7 @@ TEST_F(AdmobScriptTest, FacadeSurvivesSceneLoads) {
     ASSERT_TRUE(SceneManager::loadSceneFileNow(path, "AdsScene", 30, err)) << err;
     frames(1);
     EXPECT_EQ(AdmobScript::Instance(), f);
-    EXPECT_EQ(logCount("InterstitialAdTest was destroyed!"), 1);
+    EXPECT_EQ(loggedLines("InterstitialAdTest was destroyed!"), 1);
 }
 
 TEST_F(AdmobScriptTest, HandlersOfAGoneFacadeStayQuiet) {
@@ -242,8 +231,8 @@ TEST_F(AdmobScriptTest, HandlersOfAGoneFacadeStayQuiet) {
     f->object().destroy();
     frames(1);   // gone at the end of this frame, before the loads report
     frames(2);
-    EXPECT_EQ(logCount("HandleAdLoaded event received"), 0);
-    EXPECT_EQ(logCount("Interstitial ad loaded."), 0);
+    EXPECT_EQ(loggedLines("HandleAdLoaded event received"), 0);
+    EXPECT_EQ(loggedLines("Interstitial ad loaded."), 0);
     EXPECT_EQ(video->events.loaded.handlerCount(), 0u);
     EXPECT_FALSE(AdmobScript::instance);
 }
@@ -255,7 +244,7 @@ TEST_F(AdmobScriptTest, AttachingInterstitialHandlersAgainDoesNotDoubleThem) {
     EXPECT_EQ(f->interstitial->events.closed.handlerCount(), 1u);
     f->ShowIntertitialAdmob();
     frames(1);
-    EXPECT_EQ(logCount("HandleAdClosed event received"), 1);
+    EXPECT_EQ(loggedLines("HandleAdClosed event received"), 1);
 }
 
 TEST_F(AdmobScriptTest, ReplacedInterstitialStillReportsItsOwnClosing) {
@@ -268,7 +257,7 @@ TEST_F(AdmobScriptTest, ReplacedInterstitialStillReportsItsOwnClosing) {
     EXPECT_NE(f->interstitial, shown);   // its successor was asked for when it opened
     take(AdJournalKind::Requests);
     ASSERT_TRUE(Sandbox::instance().pressClose());
-    EXPECT_EQ(logCount("HandleAdClosed event received"), 1);
+    EXPECT_EQ(loggedLines("HandleAdClosed event received"), 1);
     EXPECT_EQ(take(AdJournalKind::Requests), (Lines{"load:interstitial"}));
 }
 
@@ -322,26 +311,17 @@ class AdmobSettingsTest : public AdmobScriptTest {
 protected:
     void SetUp() override {
         AdmobScriptTest::SetUp();
-        saved_ = SceneManager::contentDir();
-        dir_ = std::filesystem::path(::testing::TempDir()) / "ads-facade-settings";
-        std::filesystem::create_directories(dir_);
-        SceneManager::setContentDir(dir_.string());
+        content_.emplace();
     }
     void TearDown() override {
-        SceneManager::setContentDir(saved_);
+        content_.reset();
         AdmobScriptTest::TearDown();
     }
     void write(const std::string& text) {
-        std::filesystem::remove(dir_ / "ads.json");
-        std::ofstream(dir_ / "ads.json") << text;
+        std::filesystem::remove(content_->file("ads.json"));
+        content_->write("ads.json", text);
     }
-    static bool loggedError(const std::string& a, const std::string& b) {
-        for (const auto& l : Log::captured())
-            if (l.level == LogLevel::Error && l.text.find(a) != std::string::npos && l.text.find(b) != std::string::npos) return true;
-        return false;
-    }
-    std::string saved_;
-    std::filesystem::path dir_;
+    std::optional<TempContentFolder> content_;
 };
 
 TEST_F(AdmobSettingsTest, FileFillsWhatTheSceneLeavesEmptyAndReportsWhatNeitherGives) {
@@ -353,13 +333,13 @@ TEST_F(AdmobSettingsTest, FileFillsWhatTheSceneLeavesEmptyAndReportsWhatNeitherG
       "bannerColour": "red"
     })");
     AdmobScript* f = makeFacade();
-    const std::string file = (dir_ / "ads.json").string();
-    EXPECT_TRUE(loggedError("/Ads: admobAndroidIntertestialID is set neither in the scene nor in " + file, "stay empty"));
-    EXPECT_TRUE(loggedError(file + ": \"admobAndroidRewadedAdId\" must be a non-empty text", "ignored"));
-    EXPECT_TRUE(loggedError("/Ads: admobAndroidRewadedAdId is set neither in the scene nor in " + file, "stay empty"));
+    const std::string file = content_->file("ads.json");
+    EXPECT_TRUE(loggedError({"/Ads: admobAndroidIntertestialID is set neither in the scene nor in " + file, "stay empty"}));
+    EXPECT_TRUE(loggedError({file + ": \"admobAndroidRewadedAdId\" must be a non-empty text", "ignored"}));
+    EXPECT_TRUE(loggedError({"/Ads: admobAndroidRewadedAdId is set neither in the scene nor in " + file, "stay empty"}));
     // The two values of the build are not read from the file.
-    EXPECT_TRUE(loggedError(file, "\"videoNetworkGameId\" is not an ad setting"));
-    EXPECT_TRUE(loggedError(file, "\"bannerColour\" is not an ad setting"));
+    EXPECT_TRUE(loggedError({file, "\"videoNetworkGameId\" is not an ad setting"}));
+    EXPECT_TRUE(loggedError({file, "\"bannerColour\" is not an ad setting"}));
     EXPECT_EQ(f->admobAndroidBannerID, "banner");
     frames(2);
     EXPECT_EQ(Sandbox::instance().videoNetwork()->gameId(), AdmobScript::kVideoNetworkGameId);
@@ -367,13 +347,13 @@ TEST_F(AdmobSettingsTest, FileFillsWhatTheSceneLeavesEmptyAndReportsWhatNeitherG
     EXPECT_EQ(std::static_pointer_cast<ads::SandboxSecondInterstitial>(f->interstitialAdSecondNet)->placementId(),
               AdmobScript::kSecondNetworkPlacementId);
     // The ads without identifiers only fail to load; the rest work.
-    EXPECT_EQ(logCount("HandleFailedToReceiveAd event received with message: Invalid ad unit identifier"), 1);
-    EXPECT_EQ(logCount("HandleRewardBasedVideoFailedToLoad event received with message: Invalid ad unit identifier"), 1);
-    EXPECT_EQ(logCount("Interstitial ad loaded."), 1);
+    EXPECT_EQ(loggedLines("HandleFailedToReceiveAd event received with message: Invalid ad unit identifier"), 1);
+    EXPECT_EQ(loggedLines("HandleRewardBasedVideoFailedToLoad event received with message: Invalid ad unit identifier"), 1);
+    EXPECT_EQ(loggedLines("Interstitial ad loaded."), 1);
     EXPECT_TRUE(Sandbox::instance().videoNetwork()->peekReady(std::nullopt));
     f->AdmobBannerTopCenter();
     frames(1);
-    EXPECT_EQ(logCount("HandleAdLoaded event received"), 1);
+    EXPECT_EQ(loggedLines("HandleAdLoaded event received"), 1);
 }
 
 // A facade as a scene file sets it: the scene's identifiers are the ones the networks get, and only
@@ -410,12 +390,12 @@ TEST_F(AdmobSettingsTest, SceneIdentifiersWinOverTheFile) {
 TEST_F(AdmobSettingsTest, UnreadableFileLeavesEveryAdEmptyWithOneReport) {
     write("{ \"admobAndroidAapID\": ");
     AdmobScript* f = makeFacade();
-    EXPECT_TRUE(loggedError((dir_ / "ads.json").string(), "syntax error at line 1"));
+    EXPECT_TRUE(loggedError({content_->file("ads.json"), "syntax error at line 1"}));
     EXPECT_TRUE(f->admobAndroidBannerID.empty());
     f->AdmobBannerBigBanner();
     frames(2);
-    EXPECT_EQ(logCount("HandleFailedToReceiveAd event received with message: Missing application identifier"), 2);
+    EXPECT_EQ(loggedLines("HandleFailedToReceiveAd event received with message: Missing application identifier"), 2);
 }
 
 } // namespace
-} // namespace ll
+} // namespace ll::test

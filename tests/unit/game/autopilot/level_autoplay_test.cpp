@@ -32,7 +32,7 @@ protected:
     void SetUp() override {
         PhysicsTest::SetUp();
         Host::reset();
-        SceneManager::buildList().add({5, {"Gameplay"}, std::string(LL_CONTENT_DIR) + "/scenes/Gameplay.json"});
+        SceneManager::buildList().add({5, {"Gameplay"}, contentFile("scenes/Gameplay.json")});
     }
     // The first level loaded, its objective dismissed and the autopilot at the wheel.
     void startLevel() {

@@ -9,7 +9,7 @@
 #include "platform/render/camera.h"
 #include "platform/ui/screen.h"
 #include "platform/ui/ui_events.h"
-#include "tests/support/test_world.h"
+#include "tests/support/test_context.h"
 
 namespace ll::test {
 namespace {

@@ -7,7 +7,7 @@
 #include "platform/ui/animator.h"
 #include "platform/vehicle/vehicle_controller.h"
 #include "platform/vehicle/vehicle_settings.h"
-#include "tests/support/test_world.h"
+#include "tests/support/test_context.h"
 
 namespace ll::test {
 namespace {

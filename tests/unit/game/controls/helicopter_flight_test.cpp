@@ -5,33 +5,20 @@
 #include <cstdio>
 #include <string>
 
-#include "game/controls/HeliControlsMobile.h"
-#include "game/controls/HelicopterController.h"
-#include "game/game_types.h"
 #include "game/level/PlayerPositionManager.h"
-#include "platform/host/host.h"
-#include "platform/input/axes.h"
-#include "platform/platform_types.h"
-#include "tests/unit/platform/physics/physics_test_support.h"
+#include "tests/unit/game/controls/helicopter_test_support.h"
 
 namespace ll::test {
 namespace {
 
 constexpr float kStep = 0.02f;
 
-class HelicopterFlightTest : public PhysicsTest {
+class HelicopterFlightTest : public HelicopterContext {
 protected:
     void SetUp() override {
-        PhysicsTest::SetUp();
-        registerPlatformTypes();
-        registerGameTypes();
-        Host::reset();
-        Axes::reset();
+        HelicopterContext::SetUp();
         PlayerPositionManager::currentLevel = 2;   // a helicopter level: the set-up keeps the helicopter
-        std::string err;
-        ASSERT_TRUE(SceneManager::loadSceneFileNow(std::string(LL_CONTENT_DIR) + "/scenes/DriveTest.json", "DriveTest",
-                                                   5, err))
-            << err;
+        ASSERT_EQ(loadContentScene("DriveTest", 5), "");
         frames(2, kStep);
         heli = World::instance().findPath("/PlayerHolder/HelicopterRig").getComponent<HelicopterController>();
         ASSERT_NE(heli, nullptr);
@@ -42,9 +29,7 @@ protected:
     }
     void TearDown() override {
         PlayerPositionManager::currentLevel = 0;
-        Host::reset();
-        Axes::reset();
-        PhysicsTest::TearDown();
+        HelicopterContext::TearDown();
     }
     float height() const { return body->object().position().y; }
     float climb() const { return body->velocity().y; }
@@ -72,9 +57,6 @@ protected:
         return n * kStep;
     }
 
-    HelicopterController* heli = nullptr;
-    RigidBody* body = nullptr;
-    HeliControlsMobile* buttons = nullptr;
 };
 
 TEST_F(HelicopterFlightTest, DownHeldAfterAFullClimbStopsTheClimbWithinTwoSeconds) {

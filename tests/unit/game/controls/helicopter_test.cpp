@@ -4,27 +4,17 @@
 #include <vector>
 
 #include "game/controls/ControlPanel.h"
-#include "game/controls/HeliControlsMobile.h"
 #include "game/controls/HeliRotorController.h"
-#include "game/controls/HelicopterController.h"
-#include "game/game_types.h"
 #include "platform/audio/audio_source.h"
-#include "platform/host/host.h"
-#include "platform/input/axes.h"
-#include "platform/platform_types.h"
-#include "tests/unit/platform/physics/physics_test_support.h"
+#include "tests/unit/game/controls/helicopter_test_support.h"
 
 namespace ll::test {
 namespace {
 
-class HelicopterTest : public PhysicsTest {
+class HelicopterTest : public HelicopterContext {
 protected:
     void SetUp() override {
-        PhysicsTest::SetUp();
-        registerPlatformTypes();
-        registerGameTypes();
-        Host::reset();
-        Axes::reset();
+        HelicopterContext::SetUp();
         Physics::setGravity(Vec3(0.0f));   // the rules below are about the controls, not falling
         SceneObject o = object("Helicopter", Vec3(0.0f, 50.0f, 0.0f));
         addBox(o, Vec3(2.0f, 2.0f, 5.0f));
@@ -41,11 +31,6 @@ protected:
         heli->HelicopterSound = sound;
         buttons = object("HeliControls").addComponent<HeliControlsMobile>();
     }
-    void TearDown() override {
-        Host::reset();
-        Axes::reset();
-        PhysicsTest::TearDown();
-    }
 
     // One physics step of the flight model alone (the forces it adds stay pending).
     void step() {
@@ -61,12 +46,9 @@ protected:
         body->addTorque(-body->pendingTorque());
     }
 
-    RigidBody* body = nullptr;
-    HelicopterController* heli = nullptr;
     HeliRotorController* main = nullptr;
     HeliRotorController* sub = nullptr;
     AudioSource* sound = nullptr;
-    HeliControlsMobile* buttons = nullptr;
 };
 
 TEST_F(HelicopterTest, UpButtonFromTheGroundRisesByATenthAStepAndTwoOnAndroidUpTo20) {

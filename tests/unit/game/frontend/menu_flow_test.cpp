@@ -6,7 +6,6 @@
 #include <chrono>
 #include <fstream>
 #include <memory>
-#include <filesystem>
 #include <string>
 #include <unistd.h>
 #include <thread>
@@ -24,17 +23,10 @@
 #include "platform/store/progress_store.h"
 #include "platform/ui/slider.h"
 #include "platform/ui/text_label.h"
-#include "tests/support/test_world.h"
+#include "tests/support/test_context.h"
 
 namespace ll::test {
 namespace {
-
-// Files of this test process only: CTest runs the tests of this binary side by side.
-std::string scratchDir() { return ::testing::TempDir() + "/ll_menu_" + std::to_string(getpid()); }
-std::string scratch(const std::string& file) {
-    std::filesystem::create_directories(scratchDir());
-    return scratchDir() + "/" + file;
-}
 
 const char* kPanels = R"(
   { "name": "Canvas", "children": [
@@ -60,7 +52,7 @@ protected:
         WorldTest::SetUp();
         registerPlatformTypes();
         registerGameTypes();
-        ProgressStore::instance().open(scratch("progress.db"));
+        ProgressStore::instance().open(storeFolder_.file("progress.db"));
         ProgressStore::instance().deleteAll();
         GameManager::Scene = 0;
         MusicManager::instance = nullptr;
@@ -72,7 +64,6 @@ protected:
         GameManager::Scene = 0;
         MusicManager::instance = nullptr;
         ProgressStore::instance().close();
-        std::filesystem::remove_all(scratchDir());
         AudioListener::setVolume(1.0f);
         Time::setTimeScale(1.0f);
         WorldTest::TearDown();
@@ -80,16 +71,10 @@ protected:
         std::string err;
         SceneManager::loadBuildList(err);
     }
-    static std::string writeScene(const std::string& name, const std::string& text) {
-        const std::string path = scratch(name + ".json");
-        std::ofstream(path) << text;
-        return path;
-    }
+    static std::string writeScene(const std::string& name, const std::string& text) { return tempFile(name + ".json", text); }
     static void loadText(const std::string& name, const std::string& text, int buildIndex) {
-        std::string err;
-        ASSERT_TRUE(SceneManager::loadSceneFileNow(writeScene(name, text), name, buildIndex, err)) << err;
+        ASSERT_EQ(loadScene(name + ".json", text, name, buildIndex), "");
     }
-    static SceneObject at(const char* path) { return World::instance().findPath(path); }
     static std::string shownPanels() {
         std::string s;
         for (const char* p : {"/Canvas/Start", "/Canvas/Shop", "/Canvas/Levels", "/Canvas/Loading"})
@@ -101,6 +86,8 @@ protected:
         for (const auto& j : journal()) n += j == entry;
         return n;
     }
+
+    TempFolder storeFolder_{"menu"};
 };
 
 TEST_F(MenuTest, SwitcherChoiceStandsAfterTheFirstFrameWhicheverStartsFirst) {

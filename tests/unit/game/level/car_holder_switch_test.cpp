@@ -5,7 +5,7 @@
 #include "game/level/CarHolderSwitch.h"
 #include "game/level/PlayerPositionManager.h"
 #include "platform/core/target_follower.h"
-#include "tests/support/test_world.h"
+#include "tests/support/test_context.h"
 
 namespace ll::test {
 namespace {

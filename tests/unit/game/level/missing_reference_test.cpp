@@ -7,7 +7,7 @@
 #include "game/level/GameManager.h"
 #include "game/level/PlayerPositionManager.h"
 #include "game/level/TimeManager.h"
-#include "tests/support/test_world.h"
+#include "tests/support/test_context.h"
 
 namespace ll::test {
 namespace {

@@ -8,7 +8,7 @@
 
 #include "game/level/PellionStudio.h"
 #include "platform/core/scene_manager.h"
-#include "tests/support/test_world.h"
+#include "tests/support/test_context.h"
 
 namespace ll::test {
 namespace {
@@ -77,7 +77,7 @@ TEST(PellionStudio, BadCataloguesNameFileAndEntry) {
 
 TEST(PellionStudio, ShippedCatalogueIsValidAndEveryLevelCanEarnTwoStars) {
     std::string err;
-    auto cat = PellionStudio::load(std::string(LL_CONTENT_DIR) + "/levels.json", err);
+    auto cat = PellionStudio::load(contentFile("levels.json"), err);
     ASSERT_TRUE(cat) << err;
     for (int level = 0; level < PellionStudio::kLevelCount; ++level) {
         // Above 40 seconds the two-star band (more than 20 s, at most half the limit) exists.
@@ -99,20 +99,14 @@ protected:
     void SetUp() override {
         WorldTest::SetUp();
         TypeRegistry::instance().add<CatalogueHolder>();
-        dir_ = ::testing::TempDir() + "/pellion_field";
-        std::filesystem::create_directories(dir_);
         PellionStudio::clearCache();
     }
-    std::string write(const std::string& name, const std::string& text) {
-        const std::string path = dir_ + "/" + name;
-        std::ofstream(path) << text;
-        return path;
-    }
+    std::string write(const std::string& name, const std::string& text) { return folder_.write(name, text); }
     std::string holderScene(const std::string& catalogueFile) {
         return write("holder.json", R"({ "objects": [ { "name": "Holder", "components": [
             { "type": "CatalogueHolder", "mPellion": ")" + catalogueFile + R"(" } ] } ] })");
     }
-    std::string dir_;
+    TempFolder folder_{"pellion"};
 };
 
 TEST_F(PellionFieldTest, SceneFieldLoadsTheFileOnceAndSharesIt) {
@@ -139,10 +133,10 @@ TEST_F(PellionFieldTest, SceneWithBadCatalogueFailsNamingSceneFieldFileAndEntry)
 }
 
 TEST_F(PellionFieldTest, MissingCatalogueFileIsNamed) {
-    const std::string scene = holderScene(dir_ + "/nowhere.json");
+    const std::string scene = holderScene(folder_.file("nowhere.json"));
     std::string err;
     EXPECT_FALSE(SceneManager::loadSceneFileNow(scene, "H", 5, err));
-    EXPECT_NE(err.find(dir_ + "/nowhere.json: cannot read the level catalogue"), std::string::npos) << err;
+    EXPECT_NE(err.find(folder_.file("nowhere.json") + ": cannot read the level catalogue"), std::string::npos) << err;
 }
 
 TEST_F(PellionFieldTest, RewrittenFileIsReadAgain) {

@@ -2,7 +2,7 @@
 #include <fstream>
 
 #include "game/level/PlayerPositionManager.h"
-#include "tests/support/test_world.h"
+#include "tests/support/test_context.h"
 
 namespace ll::test {
 namespace {
@@ -37,8 +37,7 @@ protected:
         PlayerPositionManager::currentLevel = level;
         std::string text = kSetupScene;
         text.replace(text.find("HOLDER"), 6, holder);
-        const std::string path = ::testing::TempDir() + "/level_setup.json";
-        std::ofstream(path) << text;
+        const std::string path = tempFile("level_setup.json", text);
         std::string err;
         ASSERT_TRUE(SceneManager::loadSceneFileNow(path, "Setup", 5, err)) << err;
     }

@@ -8,7 +8,7 @@
 #include "game/progress/ProgressKeys.h"
 #include "platform/store/progress_store.h"
 #include "platform/ui/text_label.h"
-#include "tests/support/test_world.h"
+#include "tests/support/test_context.h"
 
 namespace ll::test {
 namespace {

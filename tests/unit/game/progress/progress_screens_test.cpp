@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <filesystem>
 #include <string>
 #include <unistd.h>
 
@@ -19,17 +18,10 @@
 #include "platform/store/progress_store.h"
 #include "platform/ui/button.h"
 #include "platform/ui/text_label.h"
-#include "tests/support/test_world.h"
+#include "tests/support/test_context.h"
 
 namespace ll::test {
 namespace {
-
-// Files of this test process only: CTest runs the tests of this binary side by side.
-std::string scratchDir() { return ::testing::TempDir() + "/ll_screens_" + std::to_string(getpid()); }
-std::string scratch(const std::string& file) {
-    std::filesystem::create_directories(scratchDir());
-    return scratchDir() + "/" + file;
-}
 
 class ScreensTest : public WorldTest {
 protected:
@@ -37,7 +29,7 @@ protected:
         WorldTest::SetUp();
         registerPlatformTypes();
         registerGameTypes();
-        ProgressStore::instance().open(scratch("progress.db"));
+        ProgressStore::instance().open(storeFolder_.file("progress.db"));
         ProgressStore::instance().deleteAll();
         GameManager::PLAYER_CASH = 0;
         TruckSwitchManager::SELECTED_TRUCK = 0;
@@ -45,19 +37,14 @@ protected:
     void TearDown() override {
         ProgressStore::instance().setWriteFailureForTesting(false);
         ProgressStore::instance().close();
-        std::filesystem::remove_all(scratchDir());
         GameManager::PLAYER_CASH = 0;
         TruckSwitchManager::SELECTED_TRUCK = 0;
         Time::setTimeScale(1.0f);
         WorldTest::TearDown();
     }
-    static void loadText(const std::string& text) {
-        const std::string path = scratch("screen.json");
-        std::ofstream(path) << text;
-        std::string err;
-        ASSERT_TRUE(SceneManager::loadSceneFileNow(path, "Menu", 1, err)) << err;
-    }
-    static SceneObject at(const std::string& path) { return World::instance().findPath(path); }
+    static void loadText(const std::string& text) { ASSERT_EQ(loadScene("screen.json", text, "Menu", 1), ""); }
+
+    TempFolder storeFolder_{"screens"};
 };
 
 // --- garage ------------------------------------------------------------------------------------------

@@ -6,7 +6,7 @@
 #include "game/world/PellionSuspension.h"
 #include "game/world/TrafficLightSystem.h"
 #include "game/world/levelHelicopterVideoManager.h"
-#include "tests/support/test_world.h"
+#include "tests/support/test_context.h"
 
 namespace ll::test {
 namespace {

@@ -2,17 +2,20 @@
 // that every event comes from the frame pump.
 #include <filesystem>
 #include <fstream>
+#include <optional>
 
 #include "platform/ads/ad_journal.h"
 #include "platform/ads/sandbox.h"
 #include "platform/ads/sandbox_networks.h"
 #include "platform/core/scene_manager.h"
-#include "tests/support/test_world.h"
+#include "tests/support/test_context.h"
 
 namespace ll::ads {
 namespace {
 
 using Lines = std::vector<std::string>;
+using test::loggedError;
+using test::TempContentFolder;
 
 class SandboxTest : public test::WorldTest {
 protected:
@@ -358,27 +361,18 @@ class SandboxSettingsTest : public SandboxTest {
 protected:
     void SetUp() override {
         SandboxTest::SetUp();
-        saved_ = SceneManager::contentDir();
-        dir_ = std::filesystem::path(::testing::TempDir()) / "ads-settings";
-        std::filesystem::create_directories(dir_);
-        SceneManager::setContentDir(dir_.string());
+        content_.emplace();
     }
     void TearDown() override {
-        SceneManager::setContentDir(saved_);
+        content_.reset();
         sandbox().loadSettings();
         SandboxTest::TearDown();
     }
     void write(const std::string& text) {
-        std::filesystem::remove(dir_ / "ads.json");
-        std::ofstream(dir_ / "ads.json") << text;
+        std::filesystem::remove(content_->file("ads.json"));
+        content_->write("ads.json", text);
     }
-    static bool loggedError(const std::string& a, const std::string& b) {
-        for (const auto& l : Log::captured())
-            if (l.level == LogLevel::Error && l.text.find(a) != std::string::npos && l.text.find(b) != std::string::npos) return true;
-        return false;
-    }
-    std::string saved_;
-    std::filesystem::path dir_;
+    std::optional<TempContentFolder> content_;
 };
 
 TEST_F(SandboxSettingsTest, WindowedRunsTakeTimingAndFillFromTheFile) {
@@ -402,12 +396,12 @@ TEST_F(SandboxSettingsTest, BadEntriesAreReportedByFileAndKeyAndKeepTheDefaults)
     write(R"({"sandbox": {"loadDelaySeconds": -2, "videoSeconds": "long", "fill": {"interstitial": 1, "popup": true}, "speed": 3}})");
     sandbox().loadSettings();
     sandbox().setHeadless(false);
-    const std::string file = (dir_ / "ads.json").string();
-    EXPECT_TRUE(loggedError(file, "sandbox.loadDelaySeconds"));
-    EXPECT_TRUE(loggedError(file, "sandbox.videoSeconds"));
-    EXPECT_TRUE(loggedError(file, "sandbox.fill.interstitial must be true or false"));
-    EXPECT_TRUE(loggedError(file, "sandbox.fill.popup is not a kind of ad"));
-    EXPECT_TRUE(loggedError(file, "sandbox.speed is not a sandbox setting"));
+    const std::string file = content_->file("ads.json");
+    EXPECT_TRUE(loggedError({file, "sandbox.loadDelaySeconds"}));
+    EXPECT_TRUE(loggedError({file, "sandbox.videoSeconds"}));
+    EXPECT_TRUE(loggedError({file, "sandbox.fill.interstitial must be true or false"}));
+    EXPECT_TRUE(loggedError({file, "sandbox.fill.popup is not a kind of ad"}));
+    EXPECT_TRUE(loggedError({file, "sandbox.speed is not a sandbox setting"}));
     EXPECT_DOUBLE_EQ(sandbox().timing().loadDelaySeconds, Sandbox::Timing{}.loadDelaySeconds);
     EXPECT_DOUBLE_EQ(sandbox().timing().videoSeconds, Sandbox::Timing{}.videoSeconds);
     EXPECT_TRUE(sandbox().fills(Sandbox::Fill::Interstitial));
@@ -416,7 +410,7 @@ TEST_F(SandboxSettingsTest, BadEntriesAreReportedByFileAndKeyAndKeepTheDefaults)
 TEST_F(SandboxSettingsTest, BrokenFileIsReportedWithItsLine) {
     write("{\n  \"sandbox\": {\n    \"loadDelaySeconds\": 1,,\n  }\n}\n");
     sandbox().loadSettings();
-    EXPECT_TRUE(loggedError((dir_ / "ads.json").string(), "syntax error at line 3"));
+    EXPECT_TRUE(loggedError({content_->file("ads.json"), "syntax error at line 3"}));
 }
 
 } // namespace

@@ -3,20 +3,18 @@
 // reads its configuration once per process.
 #include <gtest/gtest.h>
 
-#include <spawn.h>
-#include <sys/wait.h>
-
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <vector>
 
-extern char** environ;
+#include "tests/support/child_process.h"
 
-namespace ll {
+namespace ll::test {
 namespace {
 
 struct Wave {
@@ -96,46 +94,25 @@ float peak(const std::vector<float>& s) {
     return p;
 }
 
-// Starts the renderer with ALSOFT_CONF pointing at a wave-writer configuration for `out`.
-pid_t startRenderer(const std::string& tag, const std::string& out, const std::string& seconds,
-                    const std::string& listenerVolume) {
-    const std::string conf = ::testing::TempDir() + "/alsoft-" + tag + ".conf";
-    std::ofstream(conf) << "[general]\ndrivers=wave\n[wave]\nfile=" << out << "\n";
-    std::remove(out.c_str());
-
-    std::vector<std::string> env;
-    for (char** e = environ; *e; ++e)
-        if (std::strncmp(*e, "ALSOFT_", 7) != 0) env.emplace_back(*e);
-    env.push_back("ALSOFT_CONF=" + conf);
-    std::vector<char*> envp;
-    for (auto& e : env) envp.push_back(e.data());
-    envp.push_back(nullptr);
-
-    std::string exe = std::string(LL_HELPER_DIR) + "/audio_wave_render";
-    std::string clip = "engine";
-    std::string secs = seconds, vol = listenerVolume;
-    char* argv[] = {exe.data(), clip.data(), secs.data(), vol.data(), nullptr};
-    pid_t pid = -1;
-    if (posix_spawn(&pid, exe.c_str(), nullptr, nullptr, argv, envp.data()) != 0) return -1;
-    return pid;
-}
-
-int waitFor(pid_t pid) {
-    int status = 0;
-    if (waitpid(pid, &status, 0) != pid) return -1;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+// Starts the renderer playing the engine clip for `seconds` on a wave writer writing `out`.
+std::unique_ptr<ChildProcess> startRenderer(const std::string& tag, const std::string& out, const std::string& seconds,
+                                            const std::string& listenerVolume) {
+    ChildProcess::Options options = waveWriterOptions(::testing::TempDir() + "/alsoft-" + tag + ".conf", out);
+    options.output = ChildProcess::Output::Inherit;
+    return std::make_unique<ChildProcess>(helperProgram("audio_wave_render"),
+                                          std::vector<std::string>{"engine", seconds, listenerVolume}, options);
 }
 
 TEST(AudioOutput, EngineIsHeardOnTheWaveWriterAndSilencedByTheListenerVolume) {
     const std::string loud = ::testing::TempDir() + "/engine-loud.wav";
     const std::string muted = ::testing::TempDir() + "/engine-muted.wav";
     // Both run at once: the wave writer keeps to real time.
-    const pid_t a = startRenderer("loud", loud, "0.8", "1");
-    const pid_t b = startRenderer("muted", muted, "0.8", "0");
-    ASSERT_GT(a, 0);
-    ASSERT_GT(b, 0);
-    EXPECT_EQ(waitFor(a), 0) << "the renderer did not play on the wave writer";
-    EXPECT_EQ(waitFor(b), 0) << "the renderer did not play on the wave writer";
+    const auto a = startRenderer("loud", loud, "0.8", "1");
+    const auto b = startRenderer("muted", muted, "0.8", "0");
+    ASSERT_TRUE(a->started());
+    ASSERT_TRUE(b->started());
+    EXPECT_EQ(a->finish(), 0) << "the renderer did not play on the wave writer";
+    EXPECT_EQ(b->finish(), 0) << "the renderer did not play on the wave writer";
 
     const Wave heard = readWave(loud);
     ASSERT_TRUE(heard.error.empty()) << heard.error;
@@ -152,4 +129,4 @@ TEST(AudioOutput, EngineIsHeardOnTheWaveWriterAndSilencedByTheListenerVolume) {
 }
 
 } // namespace
-} // namespace ll
+} // namespace ll::test

@@ -1,13 +1,12 @@
 // Audio sources without a sound device: the playback state the game and the scenarios see.
 #include <cmath>
-#include <fstream>
 #include <limits>
 
 #include "platform/audio/audio.h"
 #include "platform/audio/audio_listener.h"
 #include "platform/audio/audio_source.h"
 #include "platform/audio/clips.h"
-#include "tests/support/test_world.h"
+#include "tests/support/test_context.h"
 
 namespace ll::test {
 namespace {
@@ -32,17 +31,6 @@ protected:
         s->loop = loop;
         s->setClip(clip);
         return s;
-    }
-    static int errorsMentioning(const std::string& needle) {
-        int n = 0;
-        for (const auto& l : Log::captured())
-            if (l.level == LogLevel::Error && l.text.find(needle) != std::string::npos) ++n;
-        return n;
-    }
-    static std::string writeScene(const std::string& name, const std::string& text) {
-        const std::string path = ::testing::TempDir() + "/" + name;
-        std::ofstream(path) << text;
-        return path;
     }
 };
 
@@ -126,7 +114,7 @@ TEST_F(AudioTest, SceneSourcesPlayOnAwakeAndFallSilentWhenDeactivated) {
       ]
     })";
     std::string err;
-    ASSERT_TRUE(SceneManager::loadSceneFileNow(writeScene("audio.json", scene), "Audio", 5, err)) << err;
+    ASSERT_TRUE(SceneManager::loadSceneFileNow(tempFile("audio.json", scene), "Audio", 5, err)) << err;
     auto* music = World::instance().findPath("/Music").getComponent<AudioSource>();
     auto* horn = World::instance().findPath("/Horn").getComponent<AudioSource>();
     auto* empty = World::instance().findPath("/Empty").getComponent<AudioSource>();
@@ -135,9 +123,9 @@ TEST_F(AudioTest, SceneSourcesPlayOnAwakeAndFallSilentWhenDeactivated) {
     EXPECT_FLOAT_EQ(music->volume, 0.5f);
     EXPECT_FALSE(horn->isPlaying());
     EXPECT_FALSE(empty->isPlaying());   // waits for the code to give it a clip, without a complaint
-    EXPECT_EQ(errorsMentioning("/Empty"), 0);
-    EXPECT_EQ(errorsMentioning("\"menuMusik\""), 1);
-    EXPECT_EQ(errorsMentioning("/Broken"), 1);
+    EXPECT_EQ(loggedErrors("/Empty"), 0);
+    EXPECT_EQ(loggedErrors("\"menuMusik\""), 1);
+    EXPECT_EQ(loggedErrors("/Broken"), 1);
 
     frames(20);
     EXPECT_GT(music->time(), 0.0f);
@@ -164,7 +152,7 @@ TEST_F(AudioTest, SceneLoadBuildsTheClipsOfItsSourcesBeforeItsFirstFrame) {
     })";
     Audio::ensureUpdating();
     std::string err;
-    ASSERT_TRUE(SceneManager::loadSceneFileNow(writeScene("audio_prepared.json", scene), "Prepared", 6, err)) << err;
+    ASSERT_TRUE(SceneManager::loadSceneFileNow(tempFile("audio_prepared.json", scene), "Prepared", 6, err)) << err;
     EXPECT_TRUE(Clips::isBuilt("levelMusic"));
     EXPECT_TRUE(Clips::isBuilt("helicopter"));
     EXPECT_EQ(Audio::prepareScene(World::instance().currentSceneId()), (std::vector<std::string>{"levelMusic", "helicopter"}));
@@ -193,7 +181,7 @@ TEST_F(AudioTest, PitchAndVolumeAreClampedAndBadNumbersKept) {
     s->setVolume(std::numeric_limits<float>::infinity());
     EXPECT_FLOAT_EQ(s->pitch, 0.8f);
     EXPECT_FLOAT_EQ(s->volume, 0.6f);
-    EXPECT_EQ(errorsMentioning("/Speaker"), 2);
+    EXPECT_EQ(loggedErrors("/Speaker"), 2);
 
     // Fields set directly (scene files, scenario `set`) are brought into range by the next frame.
     const TypeInfo* type = TypeRegistry::instance().get<AudioSource>();
@@ -217,18 +205,18 @@ TEST_F(AudioTest, UnknownClipIsReportedOnceAndStaysSilent) {
     frames(5);
     EXPECT_FALSE(s->isPlaying());
     s->play();
-    EXPECT_EQ(errorsMentioning("\"sirne\""), 1);
-    EXPECT_EQ(errorsMentioning("/Speaker"), 1);
+    EXPECT_EQ(loggedErrors("\"sirne\""), 1);
+    EXPECT_EQ(loggedErrors("/Speaker"), 1);
 
     s->setClip("siren");
     s->play();
     EXPECT_TRUE(s->isPlaying());
-    EXPECT_EQ(errorsMentioning("/Speaker"), 1);
+    EXPECT_EQ(loggedErrors("/Speaker"), 1);
 
     s->setClip("");
     s->play();
     EXPECT_FALSE(s->isPlaying());
-    EXPECT_EQ(errorsMentioning("without a clip"), 1);
+    EXPECT_EQ(loggedErrors("without a clip"), 1);
 }
 
 TEST_F(AudioTest, ChangingTheClipStopsPlaybackAndMethodsBindByName) {
@@ -256,7 +244,7 @@ TEST_F(AudioTest, ListenerVolumeIsClampedAndOutlivesScenes) {
     AudioListener::setVolume(0.0f);
     AudioListener::setVolume(std::numeric_limits<float>::quiet_NaN());
     EXPECT_FLOAT_EQ(AudioListener::volume(), 0.0f);
-    EXPECT_EQ(errorsMentioning("AudioListener"), 1);
+    EXPECT_EQ(loggedErrors("AudioListener"), 1);
     World::instance().reset();
     EXPECT_FLOAT_EQ(AudioListener::volume(), 0.0f);
 }

@@ -6,8 +6,8 @@
 #include <mutex>
 #include <thread>
 
-#include "tests/support/core_test_support.h"
-#include "tests/support/test_world.h"
+#include "tests/unit/platform/core/core_test_support.h"
+#include "tests/support/test_context.h"
 
 namespace ll::test {
 namespace {
@@ -103,7 +103,7 @@ protected:
         SceneManager::buildList().clear();
         std::string err;
         ASSERT_TRUE(SceneManager::loadSceneFileNow(
-            sceneFile("async_menu.json", R"({"objects":[{"name":"Old","components":[{"type":"Recorder","label":"Old"}]}]})"), "Menu", 1, err))
+            tempFile("async_menu.json", R"({"objects":[{"name":"Old","components":[{"type":"Recorder","label":"Old"}]}]})"), "Menu", 1, err))
             << err;
         keeper_ = make("Keeper");
         keeper_->object().dontDestroyOnLoad();
@@ -147,7 +147,7 @@ protected:
 
 TEST_F(AsyncLoadTest, BuildsInTheBackgroundHoldsAtNinetyPercentAndSwapsAtTheEndOfAFrame) {
     // 60 roots of 50 objects, plus the gate object in the middle: 3001 objects.
-    const std::string path = sceneFile("async_big.json",
+    const std::string path = tempFile("async_big.json",
         bigSceneText(60, 49, 7, R"({"name":"Gatekeeper","components":[{"type":"Gate"},{"type":"ThreadProbe"}]})"));
     SceneManager::buildList().add({4, {"Gameplay"}, path});
     const size_t liveBefore = World::instance().liveObjects();
@@ -222,7 +222,7 @@ TEST_F(AsyncLoadTest, BuildsInTheBackgroundHoldsAtNinetyPercentAndSwapsAtTheEndO
 }
 
 TEST_F(AsyncLoadTest, LoadWithoutHoldSwapsAtTheFirstFrameEndAfterTheBuild) {
-    SceneManager::buildList().add({5, {"Small"}, sceneFile("async_small.json", bigSceneText(4, 3, 1))});
+    SceneManager::buildList().add({5, {"Small"}, tempFile("async_small.json", bigSceneText(4, 3, 1))});
     std::shared_ptr<AsyncLoad> load = SceneManager::loadSceneAsync("Small");
     ASSERT_TRUE(load);
     ASSERT_TRUE(framesUntil([&] { return load->isDone(); }));
@@ -242,9 +242,9 @@ TEST_F(AsyncLoadTest, FailingLoadLeavesTheCurrentSceneRunningAndNamesTheFile) {
         std::string expected;   // in the logged error, after the file name
     };
     const std::string missing = ::testing::TempDir() + "/async_no_such_scene.json";
-    const std::string broken = sceneFile("async_broken.json", "{\"objects\": [\n  {\"name\": \"A\" \n]}");
+    const std::string broken = tempFile("async_broken.json", "{\"objects\": [\n  {\"name\": \"A\" \n]}");
     // Fails only after every object is built: the reference is resolved with the fields.
-    const std::string badRef = sceneFile("async_badref.json",
+    const std::string badRef = tempFile("async_badref.json",
         bigSceneText(20, 20, 0, R"({"name":"Pointer","components":[{"type":"Recorder","other":"/R1/Nope"}]})"));
     const Case cases[] = {
         {"Missing", missing, missing + ": cannot read the scene file"},
@@ -276,9 +276,9 @@ TEST_F(AsyncLoadTest, FailingLoadLeavesTheCurrentSceneRunningAndNamesTheFile) {
 }
 
 TEST_F(AsyncLoadTest, SceneWhoseCreationStartsTheNextLoadChainsToIt) {
-    SceneManager::buildList().add({5, {"Hop"}, sceneFile("async_hop.json",
+    SceneManager::buildList().add({5, {"Hop"}, tempFile("async_hop.json",
         R"({"objects":[{"name":"Hopper","components":[{"type":"ChainLoader","next":"Final"}]}]})")});
-    SceneManager::buildList().add({6, {"Final"}, sceneFile("async_final.json", bigSceneText(3, 3, 1))});
+    SceneManager::buildList().add({6, {"Final"}, tempFile("async_final.json", bigSceneText(3, 3, 1))});
     ChainLoader::started().reset();
     std::shared_ptr<AsyncLoad> hop = SceneManager::loadSceneAsync("Hop");
     ASSERT_TRUE(framesUntil([&] { return hop->isDone(); }));
@@ -296,7 +296,7 @@ TEST_F(AsyncLoadTest, SceneWhoseCreationStartsTheNextLoadChainsToIt) {
 // type while the loader builds: slots freed here are reused there, both sides touch the type
 // registry. (Run under ThreadSanitizer as well.)
 TEST_F(AsyncLoadTest, MainThreadChurnWhileTheSceneBuildsInTheBackground) {
-    SceneManager::buildList().add({7, {"Busy"}, sceneFile("async_busy.json", bigSceneText(40, 49, 3))});
+    SceneManager::buildList().add({7, {"Busy"}, tempFile("async_busy.json", bigSceneText(40, 49, 3))});
     std::shared_ptr<AsyncLoad> load = SceneManager::loadSceneAsync("Busy");
     ASSERT_TRUE(load);
     load->setAllowSceneActivation(false);
@@ -374,7 +374,7 @@ TEST_F(AsyncLoadTest, PreparersRunOnTheBuiltSceneBeforeItIsSwappedIn) {
         SCOPED_TRACE(c.name);
         seen->clear();
         journal().clear();
-        SceneManager::buildList().add({20 + c.async, {c.name}, sceneFile(std::string(c.name) + ".json", text)});
+        SceneManager::buildList().add({20 + c.async, {c.name}, tempFile(std::string(c.name) + ".json", text)});
         if (c.async) {
             std::shared_ptr<AsyncLoad> load = SceneManager::loadSceneAsync(c.name);
             ASSERT_TRUE(load);
@@ -407,7 +407,7 @@ TEST_F(AsyncLoadTest, PreparersRunOnTheBuiltSceneBeforeItIsSwappedIn) {
     seen->clear();
     std::string err;
     EXPECT_FALSE(SceneManager::loadSceneFileNow(
-        sceneFile("prepared_badref.json", R"({"objects":[{"name":"P","components":[{"type":"Recorder","other":"/Nope"}]}]})"),
+        tempFile("prepared_badref.json", R"({"objects":[{"name":"P","components":[{"type":"Recorder","other":"/Nope"}]}]})"),
         "BadRef", 30, err));
     EXPECT_NE(err.find("no object at path /Nope"), std::string::npos) << err;
     {
@@ -417,7 +417,7 @@ TEST_F(AsyncLoadTest, PreparersRunOnTheBuiltSceneBeforeItIsSwappedIn) {
 }
 
 TEST_F(AsyncLoadTest, ShutdownStopsABuildInProgressAndDiscardsIt) {
-    const std::string path = sceneFile("async_shutdown.json",
+    const std::string path = tempFile("async_shutdown.json",
         bigSceneText(10, 10, 2, R"({"name":"Gatekeeper","components":[{"type":"Gate"}]})"));
     SceneManager::buildList().add({6, {"Stopped"}, path});
     const size_t before = World::instance().liveObjects();

@@ -1,17 +1,9 @@
-#include "tests/support/test_world.h"
-
-#include <fstream>
+#include "tests/support/test_context.h"
 
 namespace ll::test {
 namespace {
 
 using Lines = std::vector<std::string>;
-
-std::string writeScene(const std::string& name, const std::string& text) {
-    const std::string path = ::testing::TempDir() + "/" + name;
-    std::ofstream(path) << text;
-    return path;
-}
 
 // Scene with an active root, an inactive child and a grandchild: creation order and deferral.
 const char* kLifecycleScene = R"({
@@ -26,7 +18,7 @@ const char* kLifecycleScene = R"({
 
 TEST_F(WorldTest, CreationOfEverySceneComponentRunsBeforeAnyFirstFrameStep) {
     std::string err;
-    ASSERT_TRUE(SceneManager::loadSceneFileNow(writeScene("life.json", kLifecycleScene), "Life", 5, err)) << err;
+    ASSERT_TRUE(SceneManager::loadSceneFileNow(tempFile("life.json", kLifecycleScene), "Life", 5, err)) << err;
     EXPECT_EQ(journal(), (Lines{"A.awake", "A.enable", "B.awake", "B.enable"}));
     journal().clear();
     frames(1, 0.02f);
@@ -37,7 +29,7 @@ TEST_F(WorldTest, CreationOfEverySceneComponentRunsBeforeAnyFirstFrameStep) {
 
 TEST_F(WorldTest, InactiveObjectIsCreatedOnFirstActivationAndStartsNextFrame) {
     std::string err;
-    ASSERT_TRUE(SceneManager::loadSceneFileNow(writeScene("life2.json", kLifecycleScene), "Life", 5, err)) << err;
+    ASSERT_TRUE(SceneManager::loadSceneFileNow(tempFile("life2.json", kLifecycleScene), "Life", 5, err)) << err;
     frames(1, 0.0f);
     journal().clear();
     SceneObject hidden = World::instance().findPath("/A/Hidden");
@@ -185,7 +177,7 @@ TEST_F(WorldTest, RoutineWaitsScaledSecondsAndEndsWithItsOwner) {
 
 TEST_F(WorldTest, SurvivingObjectsOutliveSceneLoads) {
     std::string err;
-    const std::string path = writeScene("plain.json", R"({"objects":[{"name":"Keep","components":[{"type":"Recorder","label":"K"}]},{"name":"Go"}]})");
+    const std::string path = tempFile("plain.json", R"({"objects":[{"name":"Keep","components":[{"type":"Recorder","label":"K"}]},{"name":"Go"}]})");
     ASSERT_TRUE(SceneManager::loadSceneFileNow(path, "One", 1, err)) << err;
     SceneObject keep = World::instance().findPath("/Keep");
     SceneObject go = World::instance().findPath("/Go");
@@ -220,7 +212,7 @@ TEST_F(WorldTest, HierarchyTransformsAndLookups) {
 
 TEST_F(WorldTest, SceneFieldsAndReferencesAreSet) {
     std::string err;
-    const std::string path = writeScene("fields.json", R"({"objects":[
+    const std::string path = tempFile("fields.json", R"({"objects":[
       {"name":"A","components":[{"type":"Recorder","label":"A","count":3,"speed":2.5,"flag":true,
          "other":"/B/C","others":["/B","/B/C"],"peer":"/B"}]},
       {"name":"B","position":[1,2,3],"children":[{"name":"C","tag":"Water"}],"components":[{"type":"Recorder","label":"B"}]}]})");

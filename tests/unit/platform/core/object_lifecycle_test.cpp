@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <functional>
 
-#include "tests/support/core_test_support.h"
-#include "tests/support/test_world.h"
+#include "tests/unit/platform/core/core_test_support.h"
+#include "tests/support/test_context.h"
 
 namespace ll::test {
 namespace {
@@ -60,7 +60,7 @@ protected:
     }
     static bool load(const std::string& file, const std::string& text) {
         std::string err;
-        const bool ok = SceneManager::loadSceneFileNow(sceneFile(file, text), file, 5, err);
+        const bool ok = SceneManager::loadSceneFileNow(tempFile(file, text), file, 5, err);
         EXPECT_TRUE(ok) << err;
         return ok;
     }
@@ -276,7 +276,7 @@ TEST_F(ObjectLifecycleTest, SceneInstalledFromInsideAFrameStepLeavesTheStepWalkI
     // scene has one. The rest of the walk must neither run removed components nor step past the list.
     SceneObject driver = World::instance().createObject("Driver");
     auto* swap = driver.addComponent<SwapFromUpdate>();
-    swap->file = sceneFile("swap_new.json", R"({"objects":[{"name":"N","components":[{"type":"Recorder","label":"N"}]}]})");
+    swap->file = tempFile("swap_new.json", R"({"objects":[{"name":"N","components":[{"type":"Recorder","label":"N"}]}]})");
     driver.dontDestroyOnLoad();
     ASSERT_TRUE(load("swap_old.json", bigSceneText(1, 5, 1)));
     frames(1, 0.0f);   // first steps; the driver swaps during its update

@@ -2,8 +2,8 @@
 // was running untouched. Also the synchronous load at the end of the frame.
 #include <algorithm>
 
-#include "tests/support/core_test_support.h"
-#include "tests/support/test_world.h"
+#include "tests/unit/platform/core/core_test_support.h"
+#include "tests/support/test_context.h"
 
 namespace ll::test {
 namespace {
@@ -19,7 +19,7 @@ protected:
     void SetUp() override {
         WorldTest::SetUp();
         SceneManager::buildList().clear();
-        SceneManager::buildList().add({1, {"Base"}, sceneFile("valid_base.json", kBase)});
+        SceneManager::buildList().add({1, {"Base"}, tempFile("valid_base.json", kBase)});
         std::string err;
         ASSERT_TRUE(SceneManager::loadSceneNow("Base", err)) << err;
         frames(1);
@@ -74,7 +74,7 @@ TEST_F(SceneValidationTest, BadSceneFilesAreRejectedWithWhereAndWhyAndChangeNoth
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const std::string name = "Bad" + std::to_string(n);
-        const std::string path = sceneFile("invalid_" + std::to_string(n++) + ".json", c.text);
+        const std::string path = tempFile("invalid_" + std::to_string(n++) + ".json", c.text);
         SceneManager::buildList().add({100 + n, {name}, path});
         const size_t objects = World::instance().liveObjects();
         const size_t components = World::instance().liveComponents();
@@ -101,11 +101,11 @@ TEST_F(SceneValidationTest, BadSceneFilesAreRejectedWithWhereAndWhyAndChangeNoth
 
 TEST_F(SceneValidationTest, ARewrittenFileIsReadAgainEvenWithTheSameSizeAtOnce) {
     // Same length, written back to back: a cache keyed on file time and size would keep the old parse.
-    const std::string path = sceneFile("rewritten.json", R"({"objects":[{"name":"A","components":[{"type":"Recorder","count":1}]}]})");
+    const std::string path = tempFile("rewritten.json", R"({"objects":[{"name":"A","components":[{"type":"Recorder","count":1}]}]})");
     std::string err;
     ASSERT_TRUE(SceneManager::loadSceneFileNow(path, "One", 2, err)) << err;
     EXPECT_EQ(World::instance().findPath("/A").getComponent<Recorder>()->count, 1);
-    sceneFile("rewritten.json", R"({"objects":[{"name":"A","components":[{"type":"Recorder","count":2}]}]})");
+    tempFile("rewritten.json", R"({"objects":[{"name":"A","components":[{"type":"Recorder","count":2}]}]})");
     ASSERT_TRUE(SceneManager::loadSceneFileNow(path, "One", 2, err)) << err;
     EXPECT_EQ(World::instance().findPath("/A").getComponent<Recorder>()->count, 2);
 }
@@ -131,7 +131,7 @@ public:
 
 TEST_F(SceneValidationTest, SynchronousLoadReplacesTheSceneAtTheEndOfTheFrame) {
     TypeRegistry::instance().add<LoadOnUpdate>();
-    SceneManager::buildList().add({2, {"Next", "AlsoNext"}, sceneFile("valid_next.json",
+    SceneManager::buildList().add({2, {"Next", "AlsoNext"}, tempFile("valid_next.json",
         R"({"objects":[{"name":"N","components":[{"type":"Recorder","label":"N"}]}]})")});
     SceneObject asker = World::instance().createObject("Asker");
     auto* loader = asker.addComponent<LoadOnUpdate>();

@@ -3,8 +3,8 @@
 #include <sstream>
 
 #include "platform/core/scene_loader.h"
-#include "tests/support/core_test_support.h"
-#include "tests/support/test_world.h"
+#include "tests/unit/platform/core/core_test_support.h"
+#include "tests/support/test_context.h"
 
 namespace ll::test {
 namespace {
@@ -30,7 +30,7 @@ protected:
         WorldTest::SetUp();
         SceneManager::buildList().clear();
         std::string err;
-        ASSERT_TRUE(SceneManager::loadSceneFileNow(sceneFile("sliced_menu.json", R"({"objects":[{"name":"Menu"}]})"), "Menu", 1, err)) << err;
+        ASSERT_TRUE(SceneManager::loadSceneFileNow(tempFile("sliced_menu.json", R"({"objects":[{"name":"Menu"}]})"), "Menu", 1, err)) << err;
         SceneManager::setSlicedLoads(true);
     }
     void TearDown() override {
@@ -60,7 +60,7 @@ protected:
 };
 
 TEST_F(SlicedLoadTest, GameplaySceneInSlicesIsTheWorldOfALoadAtOnceWithMonotoneProgressAndTheHold) {
-    const std::string file = std::string(LL_CONTENT_DIR) + "/scenes/Gameplay.json";
+    const std::string file = contentFile("scenes/Gameplay.json");
     std::string err;
     ASSERT_TRUE(SceneManager::loadSceneFileNow(file, "Gameplay", 5, err)) << err;
     const std::vector<std::string> whole = snapshot();
@@ -69,7 +69,7 @@ TEST_F(SlicedLoadTest, GameplaySceneInSlicesIsTheWorldOfALoadAtOnceWithMonotoneP
     Engine::resetForRun();
     SceneManager::setSlicedLoads(true);
     clearParsedSceneCache();   // parsed in slices, not taken from the cache
-    ASSERT_TRUE(SceneManager::loadSceneFileNow(sceneFile("sliced_menu.json", R"({"objects":[{"name":"Menu"}]})"), "Menu", 1, err)) << err;
+    ASSERT_TRUE(SceneManager::loadSceneFileNow(tempFile("sliced_menu.json", R"({"objects":[{"name":"Menu"}]})"), "Menu", 1, err)) << err;
     // The thinnest slices, so that every stage is seen spread over frames on any machine.
     SceneManager::setSliceMs(0.0);
     SceneManager::buildList().add({5, {"Gameplay"}, file});
@@ -146,7 +146,7 @@ TEST_F(SlicedLoadTest, BrokenScenesFailWithTheSameErrorAsALoadAtOnce) {
     int index = 40;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const std::string path = sceneFile("sliced_bad_" + std::to_string(index) + ".json", c.text);
+        const std::string path = tempFile("sliced_bad_" + std::to_string(index) + ".json", c.text);
         std::string whole;
         ASSERT_FALSE(SceneManager::loadSceneFileNow(path, "Whole", 3, whole));
         clearParsedSceneCache();
@@ -182,7 +182,7 @@ TEST_F(SlicedLoadTest, OddButValidTextsLoadAsTheyDoAtOnce) {
     int index = 70;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const std::string path = sceneFile("sliced_odd_" + std::to_string(index) + ".json", c.text);
+        const std::string path = tempFile("sliced_odd_" + std::to_string(index) + ".json", c.text);
         std::string err;
         ASSERT_TRUE(SceneManager::loadSceneFileNow(path, "Whole", 3, err)) << err;
         const std::vector<std::string> whole = snapshot();

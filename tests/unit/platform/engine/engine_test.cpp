@@ -21,6 +21,7 @@
 #include "platform/store/progress_store.h"
 #include "platform/time/scheduler.h"
 #include "platform/time/time.h"
+#include "tests/support/test_context.h"
 #include "tests/unit/platform/render/render_test_support.h"
 
 namespace ll {
@@ -35,8 +36,6 @@ std::string g_driver = processValue(g_driver, std::string("nobody"));
 class EngineTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir_ = fs::path(::testing::TempDir()) / ("engine-test-" + std::to_string(::getpid()));
-        fs::create_directories(dir_);
         savedContent_ = SceneManager::contentDir();
         Engine::setStepObserver([this](std::string_view phase, std::string_view step) {
             steps_.push_back(std::string(phase) + ": " + std::string(step));
@@ -46,8 +45,6 @@ protected:
         Engine::setStepObserver({});
         Engine::shutdown();
         SceneManager::setContentDir(savedContent_);
-        std::error_code ec;
-        fs::remove_all(dir_, ec);
     }
     EngineOptions quiet() const {
         EngineOptions o;
@@ -62,7 +59,8 @@ protected:
         return out;
     }
 
-    fs::path dir_;
+    test::TempFolder folder_{"engine"};
+    const fs::path dir_{folder_.path()};
     std::string savedContent_;
     std::vector<std::string> steps_;
 };

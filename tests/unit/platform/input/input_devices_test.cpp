@@ -14,7 +14,7 @@
 #include "platform/ui/ui_events.h"
 #include "platform/vehicle/driving_controls.h"
 #include "platform/vehicle/vehicle_settings.h"
-#include "tests/support/test_world.h"
+#include "tests/support/test_context.h"
 
 namespace ll::test {
 namespace {

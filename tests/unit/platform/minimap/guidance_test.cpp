@@ -8,7 +8,7 @@
 #include "platform/render/camera.h"
 #include "platform/traffic/road_network.h"
 #include "platform/ui/screen.h"
-#include "tests/support/test_world.h"
+#include "tests/unit/platform/minimap/minimap_test_support.h"
 
 namespace ll::test {
 namespace {
@@ -28,25 +28,14 @@ protected:
         net->nodes = {{0, 0, 0}, {100, 0, 0}, {100, 0, 100}, {0, 0, 100}, {200, 0, 0}, {500, 0, 500}, {600, 0, 500}};
         net->roads = {0, 1, 1, 2, 2, 3, 3, 0, 1, 4, 5, 6};
     }
-    static void near(const Vec3& got, const Vec3& want, float tol = 1e-3f) {
-        EXPECT_NEAR(got.x, want.x, tol);
-        EXPECT_NEAR(got.y, want.y, tol);
-        EXPECT_NEAR(got.z, want.z, tol);
-    }
     static void path(const std::vector<Vec3>& got, const std::vector<Vec3>& want) {
         ASSERT_EQ(got.size(), want.size());
         for (size_t i = 0; i < got.size(); ++i) {
             SCOPED_TRACE(i);
-            near(got[i], want[i]);
+            expectNear(got[i], want[i]);
         }
     }
-    MinimapMarker* goal(const std::string& name, const Vec3& at, int order) {
-        SceneObject o = World::instance().createObject(name);
-        o.setPosition(at);
-        auto* m = o.addComponent<MinimapMarker>();
-        m->order = order;
-        return m;
-    }
+    static MinimapMarker* goal(const std::string& name, const Vec3& at, int order) { return placeMarker(name, at, "goal", order); }
     RoadNetwork* net = nullptr;
 };
 
@@ -141,7 +130,7 @@ TEST_F(GuidanceTest, TheMinimapSearchesAgainOnlyWhenTheGoalChangesOrThePlayerLea
     drive(truck, {-1, 0, 99});
     EXPECT_EQ(map->routeSearches(), 1);
     EXPECT_NEAR(map->routeLength(), 61.0f, 0.5f);
-    near(map->route().front(), {0, 0, 99});
+    expectNear(map->route().front(), {0, 0, 99});
 
     // Back down the street a little (still on the way), then off it: a new search.
     drive(truck, {-1, 0, 90});

@@ -2,7 +2,7 @@
 
 #include "platform/minimap/minimap.h"
 #include "platform/traffic/road_network.h"
-#include "tests/support/test_world.h"
+#include "tests/unit/platform/minimap/minimap_test_support.h"
 
 namespace ll::test {
 namespace {
@@ -15,17 +15,6 @@ protected:
         map->range = 100.0f;
         truck = World::instance().createObject("Truck");
         truck.setPosition(Vec3(50.0f, 0.0f, -20.0f));
-    }
-    static void near(const Vec2& got, const Vec2& want) {
-        EXPECT_NEAR(got.x, want.x, 1e-3f);
-        EXPECT_NEAR(got.y, want.y, 1e-3f);
-    }
-    MinimapMarker* marker(const std::string& name, const Vec3& at, const std::string& kind = "goal") {
-        SceneObject o = World::instance().createObject(name);
-        o.setPosition(at);
-        auto* m = o.addComponent<MinimapMarker>();
-        m->kind = kind;
-        return m;
     }
     Minimap* map = nullptr;
     SceneObject truck;
@@ -45,10 +34,10 @@ TEST_F(MinimapTest, ThePlayerStaysInTheMiddleFacingTheTopWhicheverWayItTurns) {
     for (float yaw : {0.0f, 90.0f, 135.0f, 270.0f}) {
         SCOPED_TRACE(yaw);
         truck.setEulerAngles(Vec3(0.0f, yaw, 0.0f));
-        near(map->mapPoint(truck.position(), rect), Vec2(1100.0f, 120.0f));
+        expectNear(map->mapPoint(truck.position(), rect), Vec2(1100.0f, 120.0f));
         // 30 m ahead is 30 pixels up, 20 m to the right 20 pixels right.
-        near(map->mapPoint(truck.position() + truck.forward() * 30.0f, rect), Vec2(1100.0f, 90.0f));
-        near(map->mapPoint(truck.position() + truck.right() * 20.0f, rect), Vec2(1120.0f, 120.0f));
+        expectNear(map->mapPoint(truck.position() + truck.forward() * 30.0f, rect), Vec2(1100.0f, 90.0f));
+        expectNear(map->mapPoint(truck.position() + truck.right() * 20.0f, rect), Vec2(1120.0f, 120.0f));
         EXPECT_NEAR(map->heading(), yaw, 1e-3f);
     }
 }
@@ -57,21 +46,21 @@ TEST_F(MinimapTest, NorthUpKeepsTheWorldStill) {
     map->setPlayer(truck);
     map->headingUp = false;
     truck.setEulerAngles(Vec3(0.0f, 90.0f, 0.0f));
-    near(map->mapPoint(truck.position() + Vec3(0.0f, 0.0f, 40.0f), rect), Vec2(1100.0f, 80.0f));
-    near(map->mapPoint(truck.position() + Vec3(-10.0f, 5.0f, 0.0f), rect), Vec2(1090.0f, 120.0f));
+    expectNear(map->mapPoint(truck.position() + Vec3(0.0f, 0.0f, 40.0f), rect), Vec2(1100.0f, 80.0f));
+    expectNear(map->mapPoint(truck.position() + Vec3(-10.0f, 5.0f, 0.0f), rect), Vec2(1090.0f, 120.0f));
 }
 
 TEST_F(MinimapTest, OnlyActiveGoalsShowAndOneOffTheMapIsPinnedToItsEdge) {
     map->setPlayer(truck);
-    MinimapMarker* hospital = marker("Hospital", truck.position() + Vec3(0.0f, 0.0f, 40.0f));
-    MinimapMarker* accident = marker("Accident", truck.position() + Vec3(0.0f, 0.0f, 900.0f));
-    marker("Lake", truck.position(), "area");
+    MinimapMarker* hospital = placeMarker("Hospital", truck.position() + Vec3(0.0f, 0.0f, 40.0f));
+    MinimapMarker* accident = placeMarker("Accident", truck.position() + Vec3(0.0f, 0.0f, 900.0f));
+    placeMarker("Lake", truck.position(), "area");
     accident->object().setActive(false);
     ASSERT_EQ(map->goals().size(), 1u);
     EXPECT_EQ(map->goals()[0], hospital);
 
     bool pinned = true;
-    near(map->goalPoint(hospital->object().position(), rect, pinned), Vec2(1100.0f, 80.0f));
+    expectNear(map->goalPoint(hospital->object().position(), rect, pinned), Vec2(1100.0f, 80.0f));
     EXPECT_FALSE(pinned);
 
     accident->object().setActive(true);

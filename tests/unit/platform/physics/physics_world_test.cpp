@@ -68,15 +68,14 @@ TEST_F(PhysicsWorldTest, TheSameWorldPlaysTheSameEveryStep) {
 }
 
 TEST_F(PhysicsWorldTest, ABoxSlidesDownARampMadeInASceneFile) {
-    const std::string path = ::testing::TempDir() + "/ramp_scene.json";
-    std::ofstream(path) << R"({ "objects": [
+    const std::string path = tempFile("ramp_scene.json", R"({ "objects": [
       { "name": "Ground", "position": [0, -0.5, 0],
         "components": [ { "type": "BoxCollider", "size": [30, 1, 30] } ] },
       { "name": "Ramp", "components": [ { "type": "MeshCollider", "ramp": [4, 3, 6] } ] },
       { "name": "Crate", "position": [0, 3.2, 2.6],
         "components": [ { "type": "BoxCollider", "size": [0.5, 0.5, 0.5] },
                         { "type": "RigidBody", "mass": 20, "angularDrag": 0.5 } ] }
-    ] })";
+    ] })");
     std::string err;
     ASSERT_TRUE(SceneManager::loadSceneFileNow(path, "Ramp", 5, err)) << err;
     SceneObject crate = World::instance().findPath("/Crate");
@@ -222,8 +221,7 @@ TEST_F(PhysicsWorldTest, ANewSceneGetsAFreshWorldAndSurvivorsComeAlong) {
     box("Local", Vec3(3.0f, 50.0f, 0.0f));
     steps(5);
     const uint32_t generation = Physics::worldGeneration();
-    const std::string path = ::testing::TempDir() + "/empty_scene.json";
-    std::ofstream(path) << R"({ "objects": [ { "name": "Nothing" } ] })";
+    const std::string path = tempFile("empty_scene.json", R"({ "objects": [ { "name": "Nothing" } ] })");
     std::string err;
     ASSERT_TRUE(SceneManager::loadSceneFileNow(path, "Next", 6, err)) << err;
     EXPECT_NE(Physics::worldGeneration(), generation);

@@ -11,7 +11,7 @@
 #include "platform/render/mesh_library.h"
 #include "platform/render/mesh_renderer.h"
 #include "platform/render/occlusion.h"
-#include "tests/support/test_world.h"
+#include "tests/support/test_context.h"
 
 namespace ll::test {
 namespace {

@@ -13,7 +13,7 @@
 #include "platform/render/render_queue.h"
 #include "platform/scenario/scenario_api.h"
 #include "platform/time/frame_loop.h"
-#include "tests/support/test_world.h"
+#include "tests/support/test_context.h"
 
 namespace ll::test {
 namespace {

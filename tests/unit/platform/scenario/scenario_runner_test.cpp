@@ -17,6 +17,7 @@
 #include "platform/scenario/scenario_runner.h"
 #include "platform/store/progress_store.h"
 #include "platform/host/host.h"
+#include "tests/support/test_context.h"
 
 namespace ll::scenario {
 namespace {
@@ -28,8 +29,6 @@ protected:
     void SetUp() override {
         registerPlatformTypes();
         Log::setEcho(false);
-        dir_ = fs::temp_directory_path() / ("ll-runner-test-" + std::to_string(::getpid()));
-        fs::create_directories(dir_ / "scenes");
         // Listed out of order: launch takes the lowest build index, not the first entry.
         write("build_list.json", R"({"scenes": [
             {"index": 7, "names": ["Second"], "file": "scenes/second.json"},
@@ -53,10 +52,8 @@ protected:
         SceneManager::buildList() = savedList_;
         Host::setScreenshotHook({});
         Log::setEcho(true);
-        std::error_code ec;
-        fs::remove_all(dir_, ec);
     }
-    void write(const std::string& name, const std::string& text) { std::ofstream(dir_ / name) << text; }
+    void write(const std::string& name, const std::string& text) { folder_.write(name, text); }
 
     // Runs scenario text; returns the exit status and fills `out` with what was printed.
     int run(const std::string& text, std::string& out, RunOptions options = {}) {
@@ -73,7 +70,8 @@ protected:
         return nl == std::string::npos ? s : s.substr(nl + 1);
     }
 
-    fs::path dir_;
+    test::TempFolder folder_{"runner"};
+    const fs::path dir_{folder_.path()};
     std::string savedContent_;
     BuildList savedList_;
 };

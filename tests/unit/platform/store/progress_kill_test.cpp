@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -23,7 +24,7 @@
 #include <variant>
 
 #include "platform/store/progress_store.h"
-#include "tests/support/game_process.h"
+#include "tests/support/child_process.h"
 
 namespace ll::test {
 namespace {

@@ -16,15 +16,10 @@
 #include <string>
 #include <vector>
 
-namespace ll {
+namespace ll::test {
 namespace {
 
 namespace fs = std::filesystem;
-using store_test::integrityCheck;
-using store_test::loggedError;
-using store_test::readFile;
-using store_test::StoreTest;
-using store_test::writeFile;
 
 // A real store file with enough rows to span many pages, returned as bytes.
 std::string healthyStoreBytes(const std::string& scratch) {
@@ -276,4 +271,4 @@ TEST_F(StoreTest, UnusablePlaceRunsInMemory) {
 }
 
 } // namespace
-} // namespace ll
+} // namespace ll::test

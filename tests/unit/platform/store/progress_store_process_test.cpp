@@ -3,7 +3,7 @@
 // lock. The writer is the store_writer helper program.
 #include "platform/store/progress_store.h"
 
-#include "tests/support/game_process.h"
+#include "tests/support/child_process.h"
 #include "tests/unit/platform/store/store_test_support.h"
 
 #include <gtest/gtest.h>
@@ -11,85 +11,37 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
-#include <fcntl.h>
 #include <set>
-#include <spawn.h>
 #include <string>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
 
-extern char** environ;
-
-namespace ll {
+namespace ll::test {
 namespace {
 
-using store_test::integrityCheck;
-using store_test::StoreTest;
-
-const std::string kWriter = std::string(LL_HELPER_DIR) + "/store_writer";
-
-// A running store_writer whose standard output the test reads line by line.
-class WriterProcess {
+// A running store_writer whose standard output the test reads line by line (its errors go to
+// the test's own).
+class WriterProcess : public ChildProcess {
 public:
-    explicit WriterProcess(std::vector<std::string> args) {
-        int fds[2];
-        if (::pipe(fds) != 0) return;
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
-        posix_spawn_file_actions_addclose(&actions, fds[0]);
-        posix_spawn_file_actions_addclose(&actions, fds[1]);
-        args.insert(args.begin(), kWriter);
-        std::vector<char*> argv;
-        for (std::string& arg : args) argv.push_back(arg.data());
-        argv.push_back(nullptr);
-        if (posix_spawn(&pid_, kWriter.c_str(), &actions, nullptr, argv.data(), environ) != 0) pid_ = -1;
-        posix_spawn_file_actions_destroy(&actions);
-        ::close(fds[1]);
-        out_ = ::fdopen(fds[0], "r");
-    }
-    ~WriterProcess() {
-        if (pid_ > 0) {
-            ::kill(pid_, SIGKILL);
-            wait();
-        }
-        if (out_) std::fclose(out_);
-    }
-    WriterProcess(const WriterProcess&) = delete;
-    WriterProcess& operator=(const WriterProcess&) = delete;
-
-    bool started() const { return pid_ > 0 && out_; }
+    explicit WriterProcess(const std::vector<std::string>& args) : ChildProcess(helperProgram("store_writer"), args, options()) {}
 
     // Reads the next "ack N" line; false at the end of the output or on any other line.
     bool nextAck(long& index) {
-        char line[128];
-        if (!std::fgets(line, sizeof line, out_)) return false;
-        return std::sscanf(line, "ack %ld", &index) == 1;
+        std::string line;
+        return readLine(line) && std::sscanf(line.c_str(), "ack %ld", &index) == 1;
     }
-    // The next line without its newline; "" at the end of the output.
+    static Options options() {
+        Options o;
+        o.errorsToo = false;
+        return o;
+    }
+    // The next line; "" at the end of the output.
     std::string nextLine() {
-        char line[256];
-        if (!std::fgets(line, sizeof line, out_)) return {};
-        std::string text = line;
-        if (!text.empty() && text.back() == '\n') text.pop_back();
-        return text;
+        std::string line;
+        return readLine(line) ? line : std::string();
     }
-
-    void kill() { ::kill(pid_, SIGKILL); }
-
-    // Waits for the process; returns its wait status.
-    int wait() {
-        int status = 0;
-        if (pid_ > 0) ::waitpid(pid_, &status, 0);
-        pid_ = -1;
-        return status;
-    }
-
-private:
-    pid_t pid_ = -1;
-    FILE* out_ = nullptr;
 };
 
 int32_t writerValue(long index) { return static_cast<int32_t>(index * 7 + 3); }
@@ -178,7 +130,7 @@ TEST_F(StoreTest, SecondCopyIsRefusedWhileTheFirstRuns) {
     EXPECT_FALSE(second.isOpen());
     EXPECT_EQ(second.mode(), ProgressStore::Mode::Closed);
     EXPECT_TRUE(second.movedAsidePath().empty());
-    EXPECT_TRUE(store_test::loggedError({dbPath(), "another running copy"}));
+    EXPECT_TRUE(loggedError({dbPath(), "another running copy"}));
     EXPECT_FALSE(second.setInt("second", 1));
 
     // The first copy is not held up by the attempt.
@@ -215,7 +167,7 @@ TEST_F(StoreTest, AnotherProgramsWriteLockOpensTheFileReadOnly) {
     EXPECT_FALSE(store.open(dbPath()));
     EXPECT_EQ(store.mode(), ProgressStore::Mode::ReadOnly);
     EXPECT_NE(store.saveProblem().find("another program is writing to it"), std::string::npos) << store.saveProblem();
-    EXPECT_TRUE(store_test::loggedError({dbPath(), "cannot write"}));
+    EXPECT_TRUE(loggedError({dbPath(), "cannot write"}));
     EXPECT_EQ(store.getInt("playerCash"), 12000);
     EXPECT_EQ(store.getInt("levelTwo"), 1);
     EXPECT_FALSE(store.hasKey("intruder")) << "a write that was never committed was read";
@@ -247,7 +199,7 @@ TEST_F(StoreTest, GameOnALockedStoreShowsItsProgressAndSaysItCannotSave) {
     ASSERT_TRUE(holder.started());
     ASSERT_EQ(holder.nextLine(), "holding");
     const std::string script = dir.file("locked.scenario");
-    store_test::writeFile(script, "load startMenu\n"
+    writeFile(script, "load startMenu\n"
                                   "frames 2\n"
                                   "expect shown /Canvas/ProgressNoticePanel\n"
                                   "expect log ~\"Told the player that progress cannot be saved: another program is writing to it\"\n"
@@ -299,4 +251,4 @@ TEST_F(StoreTest, SecondRunningGameOnOneStoreIsRefusedAtStart) {
 }
 
 } // namespace
-} // namespace ll
+} // namespace ll::test

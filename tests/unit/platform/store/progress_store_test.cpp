@@ -16,12 +16,9 @@
 #include <thread>
 #include <vector>
 
-namespace ll {
+namespace ll::test {
 namespace {
 
-using store_test::integrityCheck;
-using store_test::loggedError;
-using store_test::StoreTest;
 
 class ProgressStoreTest : public StoreTest {
 protected:
@@ -315,4 +312,4 @@ TEST(ProgressStorePathTest, DefaultPathFollowsXdgDataHome) {
 }
 
 } // namespace
-} // namespace ll
+} // namespace ll::test

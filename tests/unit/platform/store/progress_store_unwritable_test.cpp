@@ -15,14 +15,10 @@
 #include <unistd.h>
 #include <vector>
 
-namespace ll {
+namespace ll::test {
 namespace {
 
 namespace fs = std::filesystem;
-using store_test::integrityCheck;
-using store_test::loggedError;
-using store_test::readFile;
-using store_test::StoreTest;
 
 constexpr uid_t kNobody = 65534;
 
@@ -213,4 +209,4 @@ TEST_F(StoreTest, BatchThatFailsPartWayStoresNothing) {
 }
 
 } // namespace
-} // namespace ll
+} // namespace ll::test

@@ -2,8 +2,8 @@
 // component went with its scene.
 #include <algorithm>
 
-#include "tests/support/core_test_support.h"
-#include "tests/support/test_world.h"
+#include "tests/unit/platform/core/core_test_support.h"
+#include "tests/support/test_context.h"
 
 namespace ll::test {
 namespace {
@@ -116,7 +116,7 @@ TEST_F(DelayedCallTest, RepeatingCallRunsAtItsRateUntilCancelledEvenFromInside) 
 
 TEST_F(DelayedCallTest, CallsOfAnUnloadedSceneAreDroppedAndSurvivorsKeepTheirs) {
     std::string err;
-    const std::string path = sceneFile("delayed_scene.json", R"({"objects":[{"name":"Doomed"},{"name":"Kept"}]})");
+    const std::string path = tempFile("delayed_scene.json", R"({"objects":[{"name":"Doomed"},{"name":"Kept"}]})");
     ASSERT_TRUE(SceneManager::loadSceneFileNow(path, "First", 1, err)) << err;
     SceneObject doomed = World::instance().findPath("/Doomed");
     SceneObject kept = World::instance().findPath("/Kept");

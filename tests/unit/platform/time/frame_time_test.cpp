@@ -2,7 +2,7 @@
 // counts as 50 ms at most, and the few steps that fit run; a backlog is never carried over.
 #include <limits>
 
-#include "tests/support/test_world.h"
+#include "tests/support/test_context.h"
 
 namespace ll::test {
 namespace {

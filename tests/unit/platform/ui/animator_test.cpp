@@ -227,8 +227,7 @@ TEST(AnimatorLoad, BadDefinitionsNameWhereAndWhat) {
     Log::setEcho(false);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const std::string path = ::testing::TempDir() + "/bad_animator.json";
-        std::ofstream(path, std::ios::binary | std::ios::trunc) << chooserScene(c.animator);
+        const std::string path = tempFile("bad_animator.json", chooserScene(c.animator));
         std::string err;
         EXPECT_FALSE(SceneManager::loadSceneFileNow(path, "Bad", 1, err));
         EXPECT_EQ(err, path + ": /Canvas/Chooser: " + c.expected);

@@ -271,8 +271,7 @@ TEST(ButtonBindingLoad, BadBindingsNameFileObjectComponentFieldAndProblem) {
           {"name":"Logic","components":[{"type":"UiProbe"}]},
           {"name":"Canvas","components":[{"type":"Canvas"}],"children":[
             {"name":"Btn","components":[)") + c.component + "]}]}]}";
-        const std::string path = ::testing::TempDir() + "/bad_binding.json";
-        std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
+        const std::string path = tempFile("bad_binding.json", text);
         std::string err;
         EXPECT_FALSE(SceneManager::loadSceneFileNow(path, "Bad", 1, err));
         EXPECT_EQ(err, path + ": " + c.expected);

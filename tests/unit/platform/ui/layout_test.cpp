@@ -113,8 +113,7 @@ TEST(CanvasOrder, HigherSortOrderIsOnTopThenLaterInTheHierarchy) {
     registerPlatformTypes();
     Log::setEcho(false);
     World::instance().reset();
-    const std::string path = ::testing::TempDir() + "/canvases.json";
-    std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
+    const std::string path = tempFile("canvases.json", text);
     std::string err;
     ASSERT_TRUE(SceneManager::loadSceneFileNow(path, "Canvases", 1, err)) << err;
     auto top = [] { return ui::raycast({640, 360}).name(); };

@@ -1,7 +1,6 @@
 #pragma once
-// Shared by the UI tests: a clean world, screen, input and UI state, scene files written to the
-// test temp folder, and a component that records the calls and pointer events it receives.
-#include <fstream>
+// Shared by the UI tests: the test context with a clean screen, input and UI state, and a
+// component that records the calls and pointer events it receives.
 #include <string>
 
 #include "platform/input/input.h"
@@ -14,7 +13,7 @@
 #include "platform/ui/slider.h"
 #include "platform/ui/text_label.h"
 #include "platform/ui/ui_events.h"
-#include "tests/support/test_world.h"
+#include "tests/support/test_context.h"
 
 namespace ll::test {
 
@@ -58,15 +57,6 @@ protected:
         ui::resetUi();
         WorldTest::TearDown();
     }
-    // Writes the scene text to a file and loads it as the current scene; the error, if any.
-    static std::string loadScene(const std::string& fileName, const std::string& text) {
-        const std::string path = ::testing::TempDir() + "/" + fileName;
-        std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
-        std::string err;
-        SceneManager::loadSceneFileNow(path, "UiTest", 1, err);
-        return err;
-    }
-    static SceneObject at(const std::string& path) { return World::instance().findPath(path); }
     // A finger down and up at a screen point, handled by the next frame.
     static void touch(Vec2 p, int id = 1) {
         Input::pointerDown(id, p);

@@ -61,10 +61,7 @@ protected:
         TypeRegistry::instance().add<TouchLog>();
         Host::reset();
         PlayerPositionManager::currentLevel = 0;
-        std::string err;
-        ASSERT_TRUE(SceneManager::loadSceneFileNow(std::string(LL_CONTENT_DIR) + "/scenes/Gameplay.json", "Gameplay", 5,
-                                                   err))
-            << err;
+        ASSERT_EQ(loadContentScene("Gameplay", 5), "");
         frames(1, kStep);
         // The level's own flow stays out of the way: no countdown, no hazards, no traffic.
         Time::setTimeScale(1.0f);

@@ -1,21 +1,14 @@
 #pragma once
-// Helpers shared by the engine tests: scene files on disk, generated large scenes, and the
+// What the engine core's tests share beyond the test context: generated large scenes and the
 // whole-world consistency check.
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <string>
 
 #include "platform/core/world.h"
+#include "tests/support/test_context.h"
 
 namespace ll::test {
-
-// Writes `text` to a file in the test temp folder and returns its path.
-inline std::string sceneFile(const std::string& name, const std::string& text) {
-    const std::string path = ::testing::TempDir() + "/" + name;
-    std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
-    return path;
-}
 
 // A scene of `roots` roots with `childrenPerRoot` children each; every `componentEvery`-th child
 // carries a Recorder labelled by its path. `extra` is inserted as one more root object (JSON text)
