@@ -7,6 +7,7 @@
 #include "platform/input/input_scenario.h"
 #include "platform/ui/joystick.h"
 #include "platform/physics/collider.h"
+#include "platform/physics/physics_scenario.h"
 #include "platform/physics/rigid_body.h"
 #include "platform/minimap/minimap.h"
 #include "platform/minimap/target_pointer.h"
@@ -68,6 +69,7 @@ void registerPlatformTypes() {
     r.add<SphereCollider>();
     r.add<CapsuleCollider>();
     r.add<MeshCollider>();
+    registerPhysicsScenarioCommands();
     r.add<RoadNetwork>();
     r.add<TrafficStop>();
     r.add<TrafficSpawner>();

@@ -18,7 +18,6 @@
 #include "platform/input/input.h"
 #include "platform/input/tilt.h"
 #include "platform/physics/physics.h"
-#include "platform/physics/physics_scenario.h"
 #include "platform/platform_types.h"
 #include "platform/render/quality.h"
 #include "platform/render/ui_renderer.h"
@@ -94,7 +93,6 @@ bool Engine::start(const EngineOptions& options, std::string& error) {
 
     step(phase, "physics");
     Physics::init();
-    registerPhysicsScenarioCommands();
 
     step(phase, "sound");
     Audio::init(!options.sound);
