@@ -4,36 +4,28 @@
 // the error that ends the run.
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <sstream>
 #include <string>
 
 #include "game/install_game.h"
 #include "platform/engine/engine.h"
 #include "platform/scenario/scenario_runner.h"
+#include "tests/support/test_context.h"
 
 namespace ll::scenario {
 namespace {
 
-namespace fs = std::filesystem;
-
 class ScenarioWordsTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir_ = fs::path(::testing::TempDir()) / ("scenario-words-" + std::to_string(::getpid()));
-        fs::create_directories(dir_);
         EngineOptions options;
         options.echoLog = false;
-        options.storePath = (dir_ / "progress.db").string();
+        options.storePath = folder_.file("progress.db");
         std::string error;
         ASSERT_TRUE(Engine::start(options, error)) << error;
         installGame();
     }
-    void TearDown() override {
-        Engine::shutdown();
-        std::error_code ec;
-        fs::remove_all(dir_, ec);
-    }
+    void TearDown() override { Engine::shutdown(); }
     // Runs one line as a whole scenario; returns what it printed.
     static std::string runLine(const std::string& line, int& rc) {
         std::ostringstream out;
@@ -43,7 +35,7 @@ protected:
         return out.str();
     }
 
-    fs::path dir_;
+    test::TempFolder folder_{"scenario-words"};
 };
 
 TEST_F(ScenarioWordsTest, EveryCommandAndFormIsKnownAfterStartUp) {
