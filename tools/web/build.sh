@@ -200,12 +200,15 @@ gamestart=$(date +%s)
 note "the game"
 export PKG_CONFIG_LIBDIR="$prefix/lib/pkgconfig"
 export PKG_CONFIG_PATH=""
+# Without precompiled headers (LL_PCH=OFF): each file compiles with only what it includes itself,
+# against another standard library, which shows a missing include that the desktop build's
+# precompiled headers hide.
 if [ ! -f "$out/cmake/build.ninja" ]; then
   emcmake cmake -S "$root" -B "$out/cmake" -G Ninja -DCMAKE_BUILD_TYPE=Release \
     -DLL_BUILD_TESTS=OFF -DLL_BUILD_BENCH=OFF -DLL_WEB_PREFIX="$prefix" -DLL_WEB_OUT="$out" -DLL_WEB_NODE="$want_node" \
-    -DCMAKE_FIND_ROOT_PATH="$prefix" -DCMAKE_PREFIX_PATH="$prefix"
+    -DLL_PCH=OFF -DCMAKE_FIND_ROOT_PATH="$prefix" -DCMAKE_PREFIX_PATH="$prefix"
 else
-  cmake "$out/cmake" -DLL_WEB_NODE="$want_node" >/dev/null
+  cmake "$out/cmake" -DLL_WEB_NODE="$want_node" -DLL_PCH=OFF >/dev/null
 fi
 cmake --build "$out/cmake" -j "$jobs"
 note "game built in $(elapsed "$gamestart") ($jobs jobs)"
