@@ -51,6 +51,7 @@
 #include "platform/time/routine.h"
 #include "platform/time/scheduler.h"
 #include "platform/ui/ui_events.h"
+#include "tests/support/address_sanitizer.h"
 
 namespace {
 
@@ -93,17 +94,7 @@ void printSample(const Sample& s) {
                 s.fullScreenAds);
 }
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kMemoryJudged = false;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kMemoryJudged = false;
-#else
-constexpr bool kMemoryJudged = true;
-#endif
-#else
-constexpr bool kMemoryJudged = true;
-#endif
+constexpr bool kMemoryJudged = !ll::test::kAddressSanitizer;
 
 // What --plant-leak keeps.
 std::vector<std::vector<char>> g_planted;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "tests/support/child_process.h"
+#include "tests/support/address_sanitizer.h"
 
 namespace ll::test {
 namespace {
@@ -21,17 +22,7 @@ RunResult runSoak(const std::string& args) {
     return runProcess(helperProgram("soak"), words);
 }
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kMemoryJudged = false;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kMemoryJudged = false;
-#else
-constexpr bool kMemoryJudged = true;
-#endif
-#else
-constexpr bool kMemoryJudged = true;
-#endif
+constexpr bool kMemoryJudged = !ll::test::kAddressSanitizer;
 
 bool has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
