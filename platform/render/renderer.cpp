@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <new>
@@ -19,6 +18,7 @@
 #include "platform/render/mesh_library.h"
 #include "platform/render/occlusion.h"
 #include "platform/render/render_settings.h"
+#include "platform/render/shadow_maps.h"
 #include "platform/render/ui_renderer.h"
 #include "platform/render/viewport_targets.h"
 #include "platform/time/time.h"
@@ -68,21 +68,13 @@ struct State {
     bool ready = false;
     WorldProgram world[2];       // without and with shadows
     WorldProgram flatWorld[2];   // the same for meshes of flat faces only
-    GLuint shadowProgram = 0;
-    GLint shadowViewProj = -1;
     GLuint skyProgram = 0;
     GLint skyInvViewProj = -1, skyTop = -1, skyHorizon = -1, skyGround = -1, skySunDir = -1, skySunColor = -1,
           skySunOn = -1, skyTime = -1;
     GLuint emptyVao = 0;
     gl::StreamBuffer instances;
     std::vector<GpuMesh> meshes;   // by mesh id
-    // Shadow map, and the kept depth picture of the casters that stand still.
-    GLuint shadowFbo = 0, shadowTex = 0;
-    int shadowSize = 0;
-    GLuint staticFbo = 0, staticTex = 0;
-    int staticSize = 0;
-    uint64_t staticKey = 0;
-    bool staticShadowsValid = false;
+    ShadowMaps shadows;
     OffscreenTarget scene;          // the 3D view at the resolution scale
     ViewportPictures partialViews;  // the last picture of each partial-viewport camera
 
@@ -220,39 +212,6 @@ View viewOf(const Camera& cam, float aspect, const QualityPreset& preset) {
     return v;
 }
 
-// A depth texture that shaders read with a depth comparison, and its framebuffer.
-void makeShadowTarget(GLuint& fbo, GLuint& tex, int size) {
-    if (!tex) glGenTextures(1, &tex);
-    glBindTexture(GL_TEXTURE_2D, tex);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
-    if (!fbo) glGenFramebuffers(1, &fbo);
-    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, tex, 0);
-}
-
-bool ensureShadowMap(int size) {
-    State& s = state();
-    if (s.shadowFbo && s.shadowSize == size) return true;
-    makeShadowTarget(s.shadowFbo, s.shadowTex, size);
-    const GLenum none = GL_NONE;
-    glDrawBuffers(1, &none);
-    glReadBuffer(GL_NONE);
-    const bool ok = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    if (!ok) {
-        Log::error("Renderer: the shadow map framebuffer is not complete; shadows are off");
-        return false;
-    }
-    s.shadowSize = size;
-    return true;
-}
-
 // The scaled view's target at `w` x `h` pixels; false (and drawn at full resolution) when it
 // cannot be made.
 bool ensureSceneTarget(int w, int h) {
@@ -261,116 +220,6 @@ bool ensureSceneTarget(int w, int h) {
     const bool ok = s.scene.resize(w, h);
     if (!ok && resized) Log::error("Renderer: the scaled view framebuffer is not complete; drawing at full resolution");
     return ok;
-}
-
-// Small things cast no shadow once they are this many times their radius from the camera.
-constexpr float kShadowSizeFactor = 40.0f;
-
-// Draws the casters of the last cull into the bound depth target.
-int drawShadowCasters(const glm::mat4& lightViewProj) {
-    State& s = state();
-    glEnable(GL_DEPTH_TEST);
-    glDepthFunc(GL_LESS);
-    glDepthMask(GL_TRUE);
-    glDisable(GL_CULL_FACE);
-    glEnable(GL_POLYGON_OFFSET_FILL);
-    glPolygonOffset(1.5f, 3.0f);
-    glUseProgram(s.shadowProgram);
-    glUniformMatrix4fv(s.shadowViewProj, 1, GL_FALSE, &lightViewProj[0][0]);
-    const int calls = drawBatches(s.queue);
-    glDisable(GL_POLYGON_OFFSET_FILL);
-    return calls;
-}
-
-bool ensureStaticShadows(int size) {
-    State& s = state();
-    if (s.staticFbo && s.staticSize == size) return true;
-    makeShadowTarget(s.staticFbo, s.staticTex, size);
-    const GLenum none = GL_NONE;
-    glDrawBuffers(1, &none);
-    glReadBuffer(GL_NONE);
-    const bool ok = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    s.staticSize = ok ? size : 0;
-    s.staticKey = 0;
-    return ok;
-}
-
-// Renders the shadow casters around the camera from the sun; returns the matrix from world
-// space to shadow-map texture space. What stood still is drawn into a kept shadow map only when
-// that set or the shadowed area changes; a second map, drawn every frame, holds what moves.
-glm::mat4 shadowPass(const View& view, const Environment& env, const QualityPreset& preset) {
-    State& s = state();
-    const float texel = preset.shadowDistance / preset.shadowMapSize;
-    // The shadowed area moves in steps of whole texels (no shimmering), a few metres at a time
-    // (the kept picture stays valid in between); it reaches one step further to make up for it.
-    const float step = std::max(texel, std::round(preset.shadowDistance / 12.0f / texel) * texel);
-    const float radius = preset.shadowDistance * 0.5f + step;
-    Vec3 ahead = view.forward;
-    ahead.y = 0;
-    ahead = glm::length(ahead) > 1e-3f ? glm::normalize(ahead) : Vec3(0, 0, 1);
-    Vec3 center = view.eye + ahead * (preset.shadowDistance * 0.35f);
-    center.y = std::max(0.0f, view.eye.y - 10.0f);
-    const Vec3 dir = env.sunDir;
-    const Vec3 up = std::fabs(dir.y) > 0.99f ? Vec3(0, 0, 1) : Vec3(0, 1, 0);
-    const glm::mat4 lightView = glm::lookAt(Vec3(0.0f), dir, up);
-    Vec3 lc = Vec3(lightView * Vec4(center, 1.0f));
-    lc = glm::floor(lc / step) * step;
-    const float reach = 250.0f;   // along the light, either side of the centre
-    const glm::mat4 lightProj = glm::ortho(lc.x - radius, lc.x + radius, lc.y - radius, lc.y + radius, -lc.z - reach, -lc.z + reach);
-    const glm::mat4 lightViewProj = lightProj * lightView;
-    const Frustum box = Frustum::fromMatrix(lightViewProj);
-    const int size = preset.shadowMapSize;
-
-    CullParams cp;
-    cp.eye = view.eye;
-    cp.shadowCasters = true;
-    cp.sizeFactor = kShadowSizeFactor;
-    cp.settled = 1;
-    const bool cache = ensureStaticShadows(size);
-    if (cache) {
-        const CullStats still = s.queue.cull(box, cp);
-        uint64_t key = still.key;
-        const float parts[] = {lc.x, lc.y, lc.z, dir.x, dir.y, dir.z, static_cast<float>(size)};
-        for (float f : parts) {
-            uint32_t bits;
-            std::memcpy(&bits, &f, sizeof bits);
-            key = (key ^ bits) * 1099511628211ull;
-        }
-        key |= 1;   // never 0, the "nothing kept" value
-        if (key != s.staticKey) {
-            glBindFramebuffer(GL_FRAMEBUFFER, s.staticFbo);
-            glViewport(0, 0, size, size);
-            glDepthMask(GL_TRUE);
-            glClear(GL_DEPTH_BUFFER_BIT);
-            s.stats.vertices += still.vertices;
-            const int calls = drawShadowCasters(lightViewProj);
-            s.stats.shadowDrawCalls += calls;
-            s.stats.drawCalls += calls;
-            s.staticKey = key;
-            ++s.stats.staticShadowRedraws;
-        }
-        cp.settled = -1;
-    } else {
-        cp.settled = 0;
-    }
-    // What moves is drawn anew every frame: only the casters whose shadow can fall inside the
-    // view (the kept picture of what stands still stays independent of where the camera looks).
-    const Frustum seen = Frustum::fromMatrix(view.viewProj);
-    cp.receivers = &seen;
-    cp.shadowDirection = glm::length(dir) > 1e-6f ? glm::normalize(dir) : Vec3(0, -1, 0);
-    cp.shadowReach = reach;
-    s.staticShadowsValid = cache;
-    glBindFramebuffer(GL_FRAMEBUFFER, s.shadowFbo);
-    glViewport(0, 0, size, size);
-    glDepthMask(GL_TRUE);
-    glClear(GL_DEPTH_BUFFER_BIT);
-    s.stats.vertices += s.queue.cull(box, cp).vertices;
-    const int calls = drawShadowCasters(lightViewProj);
-    s.stats.shadowDrawCalls += calls;
-    s.stats.drawCalls += calls;
-    const glm::mat4 bias = glm::translate(glm::mat4(1.0f), Vec3(0.5f)) * glm::scale(glm::mat4(1.0f), Vec3(0.5f));
-    return bias * lightViewProj;
 }
 
 void drawSky(const View& view, const Environment& env) {
@@ -447,15 +296,15 @@ void drawWorld(const View& view, const Environment& env, bool shadows, const glm
         if (shadows) {
             glUniform1i(p.uShadowMap, 1);
             glUniform1i(p.uStillShadowMap, 2);
-            glUniform1f(p.uShadowTexel, 1.0f / static_cast<float>(std::max(s.shadowSize, 1)));
+            glUniform1f(p.uShadowTexel, 1.0f / static_cast<float>(std::max(s.shadows.size(), 1)));
             glUniform1f(p.uShadowStrength, env.shadowStrength);
         }
     }
     if (shadows) {
         glActiveTexture(GL_TEXTURE1);
-        glBindTexture(GL_TEXTURE_2D, s.shadowTex);
+        glBindTexture(GL_TEXTURE_2D, s.shadows.movingTexture());
         glActiveTexture(GL_TEXTURE2);
-        glBindTexture(GL_TEXTURE_2D, s.staticShadowsValid ? s.staticTex : s.shadowTex);
+        glBindTexture(GL_TEXTURE_2D, s.shadows.stillTexture());
         glActiveTexture(GL_TEXTURE0);
     }
     s.stats.drawCalls += drawBatches(s.queue, s.world[k].id, s.flatWorld[k].id);
@@ -539,9 +388,7 @@ bool Renderer::init(std::string& error) {
         if (!buildWorldProgram(s.world[shadows], shadows == 1, false, error) ||
             !buildWorldProgram(s.flatWorld[shadows], shadows == 1, true, error))
             return false;
-    s.shadowProgram = gl::buildProgram("shadow", "", gl::kShadowVertex, gl::kShadowFragment, error);
-    if (!s.shadowProgram) return false;
-    s.shadowViewProj = glGetUniformLocation(s.shadowProgram, "uViewProj");
+    if (!s.shadows.init(error)) return false;
     s.skyProgram = gl::buildProgram("sky", "", gl::kSkyVertex, gl::kSkyFragment, error);
     if (!s.skyProgram) return false;
     auto u = [&](const char* n) { return glGetUniformLocation(s.skyProgram, n); };
@@ -581,14 +428,10 @@ void Renderer::shutdown() {
         if (p.id) glDeleteProgram(p.id);
     for (WorldProgram& p : s.flatWorld)
         if (p.id) glDeleteProgram(p.id);
-    if (s.shadowProgram) glDeleteProgram(s.shadowProgram);
     if (s.skyProgram) glDeleteProgram(s.skyProgram);
     if (s.emptyVao) glDeleteVertexArrays(1, &s.emptyVao);
     s.instances.destroy();
-    if (s.shadowFbo) glDeleteFramebuffers(1, &s.shadowFbo);
-    if (s.shadowTex) glDeleteTextures(1, &s.shadowTex);
-    if (s.staticFbo) glDeleteFramebuffers(1, &s.staticFbo);
-    if (s.staticTex) glDeleteTextures(1, &s.staticTex);
+    s.shadows.destroy();
     s.scene.destroy();
     s.partialViews.destroy();
     UiRenderer::shutdownGl();
@@ -633,9 +476,10 @@ void Renderer::drawFrame(int width, int height) {
     View mainView;
     if (main) {
         mainView = viewOf(*main, static_cast<float>(sceneW) / sceneH, preset);
-        if (preset.shadows && env.castsShadows && ensureShadowMap(preset.shadowMapSize)) {
+        if (preset.shadows && env.castsShadows && s.shadows.ensure(preset.shadowMapSize)) {
             const double ts = threadMs();
-            shadowMatrix = shadowPass(mainView, env, preset);
+            const ShadowView seen{mainView.eye, mainView.forward, mainView.viewProj};
+            shadowMatrix = s.shadows.render(seen, env.sunDir, preset, s.queue, [&s] { return drawBatches(s.queue); }, s.stats);
             shadows = true;
             s.stats.shadowMilliseconds = threadMs() - ts;
         }

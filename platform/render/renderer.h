@@ -6,7 +6,8 @@
 // A frame: collect the visible mesh renderers (RenderQueue); at the high quality level, draw
 // the sun's shadow map around the camera; draw the sky and the world (at the quality level's
 // resolution scale into an offscreen target, then scaled up); draw the other cameras into their
-// viewports; draw the UI at full resolution on top.
+// viewports; draw the UI at full resolution on top. The shadow maps are shadow_maps.h's, the
+// off-screen pictures of the scaled view and the partial viewports viewport_targets.h's.
 #include <functional>
 #include <string>
 
