@@ -16,6 +16,19 @@ namespace ll {
 
 using namespace autopilot;
 
+namespace {
+
+// Presses `button` or lets it go, as `wanted` says, where the game counts it otherwise (`held`).
+// The buttons let go by themselves when their panel is hidden (a cutscene): pressed again then;
+// a finger still counted as down on a button that was hidden lifts first.
+void hold(SceneObject button, bool wanted, bool held) {
+    if (wanted == held) return;
+    ui::releaseButton(button);
+    if (wanted) ui::pressButton(button);
+}
+
+} // namespace
+
 void Autopilot::fly(SceneObject vehicle, float) {
     auto* heli = vehicle.getComponent<HelicopterController>();
     RigidBody* body = vehicle.getComponent<RigidBody>();
@@ -38,20 +51,9 @@ void Autopilot::fly(SceneObject vehicle, float) {
     const float force = heli->EngineForce();
     const bool up = force < wantForce - 0.05f;
     const bool down = force > wantForce + 0.05f;
-    const SceneObject upButton = button("OnPointerDownUpButton");
-    const SceneObject downButton = button("OnPointerDownDownButton");
-    // The buttons let go by themselves when their panel is hidden (a cutscene): press again then.
     const HeliControlsMobile* buttons = HeliControlsMobile::instance.get();
-    const bool upNow = buttons && buttons->isUpButton, downNow = buttons && buttons->isDownButton;
-    // (A finger still counted as down on a button that was hidden lifts first.)
-    if (up != upNow) {
-        ui::releaseButton(upButton);
-        if (up) ui::pressButton(upButton);
-    }
-    if (down != downNow) {
-        ui::releaseButton(downButton);
-        if (down) ui::pressButton(downButton);
-    }
+    hold(button("OnPointerDownUpButton"), up, buttons && buttons->isUpButton);
+    hold(button("OnPointerDownDownButton"), down, buttons && buttons->isDownButton);
     upHeld_ = up;
     downHeld_ = down;
 
@@ -75,17 +77,8 @@ void Autopilot::fly(SceneObject vehicle, float) {
             stickY = groundSpeed < wantSpeed ? 1.0f : 0.0f;
         }
     }
-    const SceneObject leftButton = button("OnPointerDownLeftButton");
-    const SceneObject rightButton = button("OnPointerDownRightButton");
-    const bool leftNow = buttons && buttons->isLeftTiltButton, rightNow = buttons && buttons->isRightTiltButton;
-    if (left != leftNow) {
-        ui::releaseButton(leftButton);
-        if (left) ui::pressButton(leftButton);
-    }
-    if (right != rightNow) {
-        ui::releaseButton(rightButton);
-        if (right) ui::pressButton(rightButton);
-    }
+    hold(button("OnPointerDownLeftButton"), left, buttons && buttons->isLeftTiltButton);
+    hold(button("OnPointerDownRightButton"), right, buttons && buttons->isRightTiltButton);
     targetSpeed = stickY;
     lastStickY_ = stickY;
     Axes::setStick(this, Axes::kHorizontal, stickX);

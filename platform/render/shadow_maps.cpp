@@ -14,8 +14,9 @@ namespace {
 // Small things cast no shadow once they are this many times their radius from the camera.
 constexpr float kShadowSizeFactor = 40.0f;
 
-// A depth texture that shaders read with a depth comparison, and its framebuffer.
-void makeShadowTarget(GLuint& fbo, GLuint& tex, int size) {
+// A depth texture that shaders read with a depth comparison, and its framebuffer (with no colour
+// to draw or read). False when the framebuffer is not complete.
+bool makeShadowTarget(GLuint& fbo, GLuint& tex, int size) {
     if (!tex) glGenTextures(1, &tex);
     glBindTexture(GL_TEXTURE_2D, tex);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
@@ -28,6 +29,12 @@ void makeShadowTarget(GLuint& fbo, GLuint& tex, int size) {
     if (!fbo) glGenFramebuffers(1, &fbo);
     glBindFramebuffer(GL_FRAMEBUFFER, fbo);
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, tex, 0);
+    const GLenum none = GL_NONE;
+    glDrawBuffers(1, &none);
+    glReadBuffer(GL_NONE);
+    const bool ok = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    return ok;
 }
 
 } // namespace
@@ -50,13 +57,7 @@ void ShadowMaps::destroy() {
 
 bool ShadowMaps::ensure(int size) {
     if (shadowFbo_ && shadowSize_ == size) return true;
-    makeShadowTarget(shadowFbo_, shadowTex_, size);
-    const GLenum none = GL_NONE;
-    glDrawBuffers(1, &none);
-    glReadBuffer(GL_NONE);
-    const bool ok = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    if (!ok) {
+    if (!makeShadowTarget(shadowFbo_, shadowTex_, size)) {
         Log::error("Renderer: the shadow map framebuffer is not complete; shadows are off");
         return false;
     }
@@ -80,12 +81,7 @@ int ShadowMaps::drawCasters(const glm::mat4& lightViewProj, const std::function<
 
 bool ShadowMaps::ensureStill(int size) {
     if (staticFbo_ && staticSize_ == size) return true;
-    makeShadowTarget(staticFbo_, staticTex_, size);
-    const GLenum none = GL_NONE;
-    glDrawBuffers(1, &none);
-    glReadBuffer(GL_NONE);
-    const bool ok = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    const bool ok = makeShadowTarget(staticFbo_, staticTex_, size);
     staticSize_ = ok ? size : 0;
     staticKey_ = 0;
     return ok;
