@@ -45,6 +45,7 @@
 #include "platform/core/world.h"
 #include "platform/engine/engine.h"
 #include "platform/host/log.h"
+#include "platform/input/axes.h"
 #include "platform/scenario/scenario_api.h"
 #include "platform/scenario/scenario_runner.h"
 #include "platform/store/progress_store.h"
@@ -113,8 +114,12 @@ struct AutopilotTally {
 } g_autopilot;
 
 // "soak autopilot": the autopilot takes the wheel of the level in play and plays until the level
-// is over: arrived, failed, time's up, or a minute of game time past the level's limit.
+// is over: arrived, failed, time's up, or a minute of game time past the level's limit. The
+// axes the other cycles' "axis" lines hold (at 0 after their drive) are let go first: held, they
+// would override the helicopter's flight stick, which then never pushes forward.
 void autopilotPlays() {
+    ll::Axes::release("Horizontal");
+    ll::Axes::release("Vertical");
     ll::handToAutopilot("SoakAutopilot");
     double played = 0.0;
     switch (ll::playLevelToEnd(ll::autoplayAllowance(), played)) {

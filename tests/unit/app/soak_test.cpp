@@ -33,6 +33,9 @@ TEST(SoakTest, TwoHundredRoundsComeBackToWhereTheyStarted) {
     // The curve: the start, the middle and the end.
     for (const char* line : {"cycle     0: rss", "cycle   100: rss", "cycle   200: rss"})
         EXPECT_TRUE(has(r.output, line)) << line << "\n" << r.output;
+    // Levels 1 to 4 by autopilot, the helicopter's third among them, after rounds that drove
+    // with the axes held: every one arrives.
+    EXPECT_TRUE(has(r.output, "autopilot: 4 levels played: 4 complete")) << r.output;
 }
 
 TEST(SoakTest, APlantedLeakIsCaught) {
