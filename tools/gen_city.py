@@ -16,7 +16,8 @@ import math
 import random
 
 import gen_vehicle_rigs
-from scenekit import box_collider, camera, find, image, json_text, label, mesh, obj, rect
+from scenekit import (box_collider, building_sizes, camera, find, image, json_text, label, levels, levels_of, mesh,
+                      obj, rect)
 
 # ----------------------------------------------------------------------------------------------
 # Small builders
@@ -609,8 +610,8 @@ def hill_objects(n):
 # ----------------------------------------------------------------------------------------------
 # Buildings and the places the levels visit
 
-BUILDING_SIZE = {"building": (12, 15, 12), "building_tall": (14, 42, 14), "building_house": (8, 7, 8),
-                 "building_shop": (12, 5, 10), "building_brick": (10, 19, 10), "hospital": (30, 14, 20)}
+# Each building model's outer box (width, height, depth), as the game's models are built to it.
+BUILDING_SIZE = building_sizes()
 
 
 def solid(kind, color=None):
@@ -876,7 +877,9 @@ def rigs(net):
     truck, = prefab("truck_rig")
     ambulance, = prefab("ambulance_rig")
     heli, = prefab("helicopter_rig")
-    for rig, (p, yaw) in ((truck, spawn_of(net, 0)), (ambulance, spawn_of(net, 6)), (heli, spawn_of(net, 2))):
+    # Each rig stands where the first level played with it starts.
+    for rig, vehicle in ((truck, "truck"), (ambulance, "ambulance"), (heli, "helicopter")):
+        p, yaw = spawn_of(net, levels_of(vehicle)[0])
         rig["position"] = list(p)
         rig["rotation"] = [0, yaw, 0]
         rig["tag"] = "Player"
@@ -908,48 +911,19 @@ def vehicle_roots():
 # ----------------------------------------------------------------------------------------------
 # The ten levels
 
-# Where each level's vehicle starts: trucks in front of the fire station, the ambulance in front
-# of the hospital, the helicopter on the hospital's roof pad. (position, yaw) A road vehicle's
-# place on its street and its yaw are worked out by spawn_of: it faces along its way.
-SPAWNS = [
-    ((-62, 0.5, -2), 90),     # 0 truck
-    ((-58, 0.5, -2), 90),     # 1 truck
-    ((45, 14.3, -25), 0),     # 2 helicopter
-    ((-62, 0.5, -2), 90),     # 3 truck
-    ((45, 14.3, -25), 0),     # 4 helicopter
-    ((-66, 0.5, -2), 90),     # 5 truck
-    ((18, 0.5, -2), 90),      # 6 ambulance
-    ((-62, 0.5, -2), 90),     # 7 truck
-    ((-62, 0.5, -2), 90),     # 8 truck
-    ((12, 0.5, -2), 90),      # 9 ambulance
-]
+# The levels as the level table (content/levels.json) has them: each entry's "scene" (where the
+# vehicle starts and its yaw, where the patient is: the mid-level trigger on the street or a landing
+# spot, what the accident looks like, the point its cameras look at, the advice on screen on the way
+# there and back, the gates of the route) and the vehicle it is played with. Trucks start in front
+# of the fire station, the ambulance in front of the hospital, the helicopter on the hospital's roof
+# pad; spawn_of puts a road vehicle on its street.
+LEVELS = [dict(level["scene"], vehicle=level["vehicle"]) for level in levels()]
 
-# Per level: where the patient is (the mid-level trigger on the street, or a landing spot), what
-# the accident looks like, and the checkpoints of the route.
-# "goal" and "back" are the advice on screen on the way there and on the way back ({street}: the
-# name of the site's street).
-LEVELS = [
-    {"site": (-90, 0, 98), "kind": "van_lamp", "look": (-90, 0, 96), "goal": "Drive to the crash on {street}"},
-    {"site": (-140, 0, 178), "kind": "fire", "look": (-136, 4, 188), "goal": "Drive to the fire at the bakery on {street}",
-     "back": "Bring the resident to the hospital"},
-    {"site": (-170, 30, 428), "kind": "cliff", "look": (-170, 30, 432), "air": True,
-     "goal": "Fly to the hiker on the cliff top above the lake"},
-    {"site": (250, 0, 88), "kind": "bridge_crash", "look": (258, 0, 92), "goal": "Drive to the crash on the {street} bridge",
-     "back": "Bring the injured to the hospital"},
-    {"site": (-175, 0.4, 315), "kind": "island", "look": (-170, 0.4, 318), "air": True,
-     "goal": "Fly out to the fisherman on the island in the lake"},
-    {"site": (-50, 0, -178), "kind": "scaffold", "look": (-45, 2, -168), "goal": "Drive to the building site on {street}",
-     "back": "Bring the injured workers to the hospital",
-     "checkpoints": [(-30, 0, 0), (-45, 0, -90), (-90, 0, -150)]},
-    {"site": (45, 0, 92), "kind": "fountain", "look": (45, 0.5, 128),
-     "goal": "Drive to the man by the park fountain on {street}"},
-    {"site": (384, 20, 364), "kind": "bus", "look": (388, 20, 378), "goal": "Drive up {street} to the bus",
-     "back": "Bring the passengers to the hospital"},
-    {"site": (428, 0, -92), "kind": "factory", "look": (470, 4, -70), "goal": "Drive to the paint factory on {street}",
-     "back": "Bring the injured worker to the hospital",
-     "checkpoints": [(90, 0, -45), (135, 0, -90), (370, 0, -90)]},
-    {"site": (88, 0, 132), "kind": "cyclist", "look": (84, 0, 136), "goal": "Drive to the cyclist on {street}"},
-]
+
+def by_air(level):
+    return LEVELS[level]["vehicle"] == "helicopter"
+
+
 BACK_BY_ROAD = "Bring the patient to the hospital"
 BACK_BY_AIR = "Fly back and land on the hospital helipad"
 GATES = "Drive through gate {n} of {count} on {street}"
@@ -963,11 +937,11 @@ LANE = 2.0   # the lanes' offset from the centre line: traffic keeps to the righ
 
 
 def spawn_of(net, level):
-    """Where level `level`'s vehicle starts and its yaw: the helicopter as SPAWNS has it; a road
-    vehicle at its SPAWNS place on the street, in the right-hand lane facing along the shortest
-    way to its first goal, so the first thing a player does is drive on."""
-    p, yaw = SPAWNS[level]
-    if LEVELS[level].get("air"):
+    """Where level `level`'s vehicle starts and its yaw: the helicopter as the table has it; a road
+    vehicle at its place in the table on the street, in the right-hand lane facing along the
+    shortest way to its first goal, so the first thing a player does is drive on."""
+    p, yaw = LEVELS[level]["spawn"], LEVELS[level]["yaw"]
+    if by_air(level):
         return p, yaw
     _, a, b, t = nearest_road(net, p)
     start = tuple(net.nodes[a][i] + (net.nodes[b][i] - net.nodes[a][i]) * t for i in range(3))
@@ -988,16 +962,12 @@ DROP_OFF = (45.0, 1.5, -4.5)
 DROP_OFF_SIZE = (16.0, 3.0, 15.0)
 
 
-# The levels the ambulance drives; the helicopter's are marked "air", the truck drives the rest.
-AMBULANCE_LEVELS = (6, 9)
-
-
 def level_props(level, net, shots):
     """Everything only level `level` shows: its accident, the trigger and the cutscene there, the
     destination, the intro and, in some levels, checkpoints. Its cameras go into `shots`, to be
     checked for a clear view once the city stands (frame_shots)."""
     L = LEVELS[level]
-    air = L.get("air", False)
+    air = by_air(level)
     base = "/LevelItems/Level%dProps" % (level + 1)
     site = L["site"]
     kids = []
@@ -1011,7 +981,7 @@ def level_props(level, net, shots):
                       "name": base + path + "/" + o["name"]})
         return o
     # The accident scene: the wreck and the casualties, and the marker that leads the player there.
-    props = accident_props(L["kind"], site)
+    props = accident_props(L["accident"], site)
     patients = [o for o in props if o["name"].startswith(PATIENT_NAMES)]
     wreck = [o for o in props if not o["name"].startswith(PATIENT_NAMES)]
     kids.append(obj("Accident", [], wreck))
@@ -1113,7 +1083,7 @@ def level_props(level, net, shots):
     else:
         # The map layer holds the line of advice too, so the third layer the intro hides is the
         # truck's own panel (wheel scheme and power), or the advice again in the ambulance levels.
-        third = "/PlayerHolder/TruckRig/TruckPanel" if level not in AMBULANCE_LEVELS else "/Canvas/PlayHud/Hints"
+        third = "/PlayerHolder/TruckRig/TruckPanel" if L["vehicle"] != "ambulance" else "/Canvas/PlayHud/Hints"
         intro = {"type": "LevelVideoManager", "Video1": base + "/Intro/Video1", "Video2": base + "/Intro/Video2",
                  "Video3": base + "/Intro/Beacon", "DrvCarCamera": "/DrvCamera", "DRVUi": "/DrvCanvas",
                  "UICanvas": "/Canvas/PlayHud", "GeneralCanvas": third, "trafficSpawner": "/TrafficSpawner"}
@@ -1352,7 +1322,7 @@ def traffic_spawner(net):
     return obj("TrafficSpawner", [{"type": "TrafficSpawner", "network": "/Roads", "carCount": 24, "pedestrianCount": 36,
                                    "spawnRadius": 150.0, "despawnRadius": 190.0, "minSpawnDistance": 55.0,
                                    "cruiseSpeed": 11.0, "seed": 7, "closedRoads": [v for s in gate_streets(net) for v in s]}],
-               pos=SPAWNS[0][0])
+               pos=LEVELS[0]["spawn"])
 
 
 # The marked gates of the checkpoint levels: any body passing one counts, so each stands on a

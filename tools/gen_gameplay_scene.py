@@ -13,8 +13,8 @@ at() are anchored in the screen's safe area (a phone's notch and rounded corners
 dimmers and the block-out reach the screen's edges. Whatever takes a press is at least 104
 reference pixels across (9 mm on the smallest phone checked, tests/scenarios/layout_*.scenario).
 """
-from scenekit import (WHITE, ad_facade, at, binding, canvas, generated, image, json_text, label, obj, stretch,
-                      write_outputs)
+from scenekit import (WHITE, ad_facade, at, binding, canvas, generated, image, json_text, label, levels, obj,
+                      stretch, write_outputs)
 
 GM = "/GameManager"
 
@@ -173,8 +173,9 @@ def canvas_root():
 
 def level_setup():
     # tools/gen_city.py places the spawn points and fills the prop groups and the holder.
-    spawn_points = [obj("Level%dSpawn" % (i + 1), [], []) for i in range(10)]
-    props = [obj("Level%dProps" % (i + 1), [], [], comment="props of level number %d" % i) for i in range(10)]
+    count = len(levels())
+    spawn_points = [obj("Level%dSpawn" % (i + 1), [], []) for i in range(count)]
+    props = [obj("Level%dProps" % (i + 1), [], [], comment="props of level number %d" % i) for i in range(count)]
     return [
         obj("SpawnPoints", [], spawn_points),
         obj("LevelItems", [], props),

@@ -32,8 +32,8 @@ the screen's safe area (a phone's notch and rounded corners), backgrounds to the
 Whatever takes a press is at least 104 reference pixels across: 9 mm on the smallest phone the
 layout is checked on (tests/scenarios/layout_*.scenario).
 """
-from scenekit import (WHITE, ad_facade, at, binding, block_text, camera, canvas, generated, image, label, mesh, obj, rect,
-                      stretch, write_outputs)
+from scenekit import (WHITE, ad_facade, at, binding, block_text, camera, canvas, generated, image, label, levels, mesh,
+                      obj, rect, stretch, write_outputs)
 
 # The studio's own pages, opened by the start menu's link buttons.
 PRIVACY_URL = "https://www.lifelinerescue.games/privacy"
@@ -83,10 +83,9 @@ SHOWROOM = [
     {"name": "Night Patrol Rescue", "price": "25,000", "variant": 0, "body": [0.12, 0.16, 0.30, 1.0]},
 ]
 
-# The level selection's names, one per entry of content/levels.json, in its order: each names the
-# emergency that level's objective describes.
-LEVEL_NAMES = ["Market Street Crash", "Bakery Fire", "Cliff Top Rescue", "Bridge Pile-up", "Island Airlift",
-               "Scaffold Collapse", "Park Fountain", "Hill Road Bus", "Paint Factory", "Rush Hour Cyclist"]
+# The level selection's captions, one per level of the level table (content/levels.json): each
+# names the emergency that level's objective describes.
+LEVEL_NAMES = [level["name"] for level in levels()]
 
 
 # --- building blocks -----------------------------------------------------------------------------
@@ -329,14 +328,14 @@ def level_selection_panel(active):
     words = ["One", "Two", "Three", "Four", "Five", "Six", "Seven", "Eight", "Nine", "Ten"]
     manager = {"type": "LevelLockManager",
                **{f"OnStarsLevel{w}": stars_of(i + 1) for i, w in enumerate(words)},
-               "buttons": [f"{LEVELS}/Grid/Level{n}Button" for n in range(2, 11)],
+               "buttons": [f"{LEVELS}/Grid/Level{n}Button" for n in range(2, len(LEVEL_NAMES) + 1)],
                "loadingScene": LOADING, "levelSelectionScene": LEVELS, "StartMenuScene": START}
     return obj("LevelSelectionPanel", [stretch(), manager], [
         obj("Background", [stretch(), image(NIGHT)]),
         text("Title", "SELECT LEVEL", (140, 305), (620, 70), font=54),
         text("Subtitle", "Ten emergencies across the city. Finish a level to open the next one.",
              (140, 250), (820, 36), font=22, color=PALE),
-        obj("Grid", [at((60, -38), (1100, 400))], [level_button(n) for n in range(1, 11)]),
+        obj("Grid", [at((60, -38), (1100, 400))], [level_button(n) for n in range(1, len(LEVEL_NAMES) + 1)]),
         button("BackButton", "BACK", binding(LEVELS, "LevelLockManager", "backToMain"), (-170, 58), (300, 104), GREY,
                font=28, anchor=(0.5, 0)),
         button("GarageButton", "GARAGE", binding(LEVELS, "LevelLockManager", "backToShop"), (170, 58), (300, 104),

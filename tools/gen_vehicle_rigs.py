@@ -13,7 +13,7 @@ bottom-left, y up).
 """
 import os
 
-from scenekit import at, binding, camera, canvas, generated, image, json_text, label, mesh, obj, rect, stretch, write_outputs, WHITE
+from scenekit import at, binding, camera, canvas, generated, image, json_text, label, levels_of, mesh, obj, rect, stretch, write_outputs, WHITE
 
 HOLDER = "/PlayerHolder"
 TRUCK = HOLDER + "/TruckRig"
@@ -58,6 +58,11 @@ def hold_button(name, anchor, pos, size, color, down, up, sprite, text=None):
     """A hold-to-act button: its pointer-down and pointer-up events call `down` and `up`."""
     return button(name, anchor, pos, size, color, sprite=sprite, text=text, hold=True,
                   extra=[{"type": "PointerBindings", "onPointerDown": [down], "onPointerUp": [up]}])
+
+
+def played_with(vehicle):
+    """The levels played with `vehicle`, as a rig's comment lists them ("0 1 3")."""
+    return " ".join(str(n) for n in levels_of(vehicle))
 
 
 # --- road vehicles -----------------------------------------------------------------------------
@@ -168,7 +173,7 @@ def truck_rig():
         impact_feedback(TRUCK),
     ], variants + wheels("wheel_truck", info_wheels, 0.5) + cams + [truck_panel(), impact_sound()],
         tag="Player", active=False, pos=(0, 0.5, 0),
-        comment="rescue truck rig, levels 0 1 3 5 7 8")
+        comment="rescue truck rig, levels " + played_with("truck"))
 
 
 def ambulance_rig():
@@ -182,7 +187,7 @@ def ambulance_rig():
         {"type": "AudioSource", "clip": "engine", "loop": True, "playOnAwake": True, "volume": 0.6},
         impact_feedback(AMBULANCE),
     ], [obj("Body", [mesh("ambulance_body")])] + wheels("wheel_van", info_wheels, 0.4) + cams + [impact_sound()],
-        tag="Player", active=False, pos=(0, 0.5, 0), comment="ambulance rig, levels 6 9")
+        tag="Player", active=False, pos=(0, 0.5, 0), comment="ambulance rig, levels " + played_with("ambulance"))
 
 
 def drv_camera():
@@ -315,7 +320,7 @@ def helicopter_rig():
         obj("TailRotor", [mesh("rotor_tail"), {"type": "HeliRotorController", "RotateAxis": "X"}],
             pos=(0.32, 2.05, -6.35)),
         obj("CameraAnchor", [], pos=(0, 6, -16), comment="where the helicopter's follow camera goes"),
-    ], tag="Player", active=False, pos=(0, 0.2, 0), comment="helicopter rig, levels 2 4")
+    ], tag="Player", active=False, pos=(0, 0.2, 0), comment="helicopter rig, levels " + played_with("helicopter"))
 
 
 def helicopter_asset():

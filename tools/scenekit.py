@@ -8,12 +8,112 @@ the committed files against what they write.
 """
 import json
 import os
+import re
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.normpath(os.path.join(HERE, ".."))
 CONTENT = os.path.join(ROOT, "content")
 
 WHITE = [1.0, 1.0, 1.0, 1.0]
+
+
+# --- the level table ----------------------------------------------------------------------------
+
+LEVEL_TABLE = os.path.join(CONTENT, "levels.json")
+VEHICLES = ("truck", "ambulance", "helicopter")
+# What each entry's "scene" holds for the gameplay scene's generator: (key, kind, required).
+_SCENE_KEYS = [("spawn", "point", True), ("yaw", "number", True), ("site", "point", True),
+               ("accident", "text", True), ("look", "point", True), ("goal", "text", True),
+               ("back", "text", False), ("checkpoints", "points", False)]
+
+
+def _is_number(v):
+    return isinstance(v, (int, float)) and not isinstance(v, bool)
+
+
+def _is_point(v):
+    return isinstance(v, list) and len(v) == 3 and all(_is_number(x) for x in v)
+
+
+def levels(path=LEVEL_TABLE):
+    """The level table, level 0 first: each entry as the file has it, the points of its "scene" as
+    tuples. A malformed table stops the generator with a message naming the entry and the key."""
+    where = os.path.relpath(path, ROOT)
+    try:
+        with open(path, encoding="utf-8") as f:
+            doc = json.load(f)
+    except (OSError, ValueError) as e:
+        raise SystemExit(f"{where}: {e}")
+    out = []
+    for i, entry in enumerate(doc.get("levels", [])):
+        def fault(what):
+            raise SystemExit(f"{where}: entry {i}: {what}")
+        for key, ok, what in (("name", lambda v: isinstance(v, str) and v, "a non-empty text"),
+                              ("vehicle", lambda v: v in VEHICLES, "one of " + ", ".join(VEHICLES)),
+                              ("scene", lambda v: isinstance(v, dict), "an object")):
+            if key not in entry:
+                fault(f'no "{key}"')
+            if not ok(entry[key]):
+                fault(f"{key}: expected {what}, got {json.dumps(entry[key])}")
+        scene = dict(entry["scene"])
+        for key, kind, required in _SCENE_KEYS:
+            if key not in scene:
+                if required:
+                    fault(f'scene: no "{key}"')
+                continue
+            v = scene[key]
+            good = {"point": _is_point(v), "number": _is_number(v), "text": isinstance(v, str) and bool(v),
+                    "points": isinstance(v, list) and bool(v) and all(_is_point(q) for q in v)}[kind]
+            if not good:
+                fault(f"scene.{key}: expected {'a list of ' if kind == 'points' else 'a '}"
+                      f"{'point [x, y, z]' if kind in ('point', 'points') else kind}, got {json.dumps(v)}")
+            if kind == "point":
+                scene[key] = tuple(v)
+            elif kind == "points":
+                scene[key] = [tuple(q) for q in v]
+        unknown = sorted(set(scene) - {k for k, _, _ in _SCENE_KEYS})
+        if unknown:
+            fault(f'scene: unknown key "{unknown[0]}"')
+        out.append(dict(entry, scene=scene))
+    if not out:
+        raise SystemExit(f"{where}: no levels")
+    return out
+
+
+def levels_of(vehicle, table=None):
+    """The numbers of the levels played with `vehicle`."""
+    return [i for i, level in enumerate(table or levels()) if level["vehicle"] == vehicle]
+
+
+# --- the building models ------------------------------------------------------------------------
+
+BUILDING_TABLE = os.path.join(ROOT, "platform", "render", "building_sizes.h")
+_BUILDING_LINE = re.compile(r'^\s*\{"(\w+)", (-?\d+), ([\d.]+), ([\d.]+), ([\d.]+)\},')
+
+
+def _metres(text):
+    return int(text) if text.isdigit() else float(text)
+
+
+def building_sizes(path=BUILDING_TABLE):
+    """Each building model's outer box {mesh: (width, height, depth)}, read from the game's own table
+    (platform/render/building_sizes.h), which the models are built to."""
+    where = os.path.relpath(path, ROOT)
+    with open(path, encoding="utf-8") as f:
+        text = f.read()
+    if "kBuildingSizes[] = {" not in text:
+        raise SystemExit(f"{where}: no kBuildingSizes table")
+    table = text.split("kBuildingSizes[] = {", 1)[1].split("};", 1)[0]
+    sizes = {}
+    for n, line in enumerate(table.splitlines()[1:], 1):
+        if not line.strip():
+            continue
+        m = _BUILDING_LINE.match(line)
+        if not m:
+            raise SystemExit(f"{where}: kBuildingSizes line {n}: expected {{\"mesh\", style, width, height, depth}}, "
+                             f"got {line.strip()!r}")
+        sizes[m.group(1)] = tuple(_metres(m.group(i)) for i in (3, 4, 5))
+    return sizes
 
 
 # --- objects ---------------------------------------------------------------------------------------

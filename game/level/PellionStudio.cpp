@@ -25,6 +25,43 @@ std::string resolvePath(const std::string& name) {
     return SceneManager::contentDir() + "/" + name;
 }
 
+// What an entry of the level table may hold: the two values the game plays with, a comment, and
+// the level's design data that the content generators read (docs/content.md).
+bool knownEntryKey(const std::string& key) {
+    for (const char* k : {"time", "objective", "comment", "name", "vehicle", "reward", "scene"})
+        if (key == k) return true;
+    return false;
+}
+
+// The design data the game itself does not read is still checked for its kind, so that a broken
+// table is refused where the designer looks first. Each key is optional.
+bool checkDesignData(const Json& e, const std::string& where, std::string& error) {
+    if (e.contains("name") && (!e["name"].is_string() || e["name"].get<std::string>().empty())) {
+        error = where + "name: expected the level's caption, got " + shown(e["name"]);
+        return false;
+    }
+    if (e.contains("vehicle")) {
+        const Json& v = e["vehicle"];
+        if (!v.is_string() || (v != "truck" && v != "ambulance" && v != "helicopter")) {
+            error = where + "vehicle: expected \"truck\", \"ambulance\" or \"helicopter\", got " + shown(v);
+            return false;
+        }
+    }
+    if (e.contains("reward")) {
+        const Json& r = e["reward"];
+        if (!(r.is_number_integer() || r.is_number_unsigned()) || r.get<double>() < 0 ||
+            r.get<double>() > static_cast<double>(std::numeric_limits<int32_t>::max())) {
+            error = where + "reward: expected a whole amount of cash, got " + shown(r);
+            return false;
+        }
+    }
+    if (e.contains("scene") && !e["scene"].is_object()) {
+        error = where + "scene: expected an object (the level's place in the gameplay scene), got " + shown(e["scene"]);
+        return false;
+    }
+    return true;
+}
+
 struct CacheEntry {
     std::filesystem::file_time_type mtime;
     uintmax_t size = 0;
@@ -82,11 +119,12 @@ std::shared_ptr<const PellionStudio> PellionStudio::parse(const std::string& tex
             return nullptr;
         }
         for (auto it = e.begin(); it != e.end(); ++it) {
-            if (it.key() != "time" && it.key() != "objective" && it.key() != "comment") {
+            if (!knownEntryKey(it.key())) {
                 error = where + "unknown key \"" + it.key() + "\"";
                 return nullptr;
             }
         }
+        if (!checkDesignData(e, where, error)) return nullptr;
         if (!e.contains("time")) {
             error = where + "no \"time\"";
             return nullptr;

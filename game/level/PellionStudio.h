@@ -5,14 +5,19 @@
 //
 // {
 //   "levels": [
-//     { "time": 150, "objective": "A delivery van has crashed ..." },
+//     { "time": 150, "objective": "A delivery van has crashed ...",
+//       "name": "...", "vehicle": "truck", "reward": 1000, "scene": { ... } },
 //     ...                                   one entry per level, level number 0 first
 //   ]
 // }
 //
 // A catalogue file must hold exactly one entry per level (ten), each with a whole, positive
 // number of seconds and a non-empty objective; anything else is refused with an error naming the
-// file and the entry. Components hold the catalogue through `PellionRef` (a scene file names the
+// file and the entry. The file is also the level table the content generators read
+// (docs/content.md): an entry may carry the level's caption, vehicle, reward and place in the
+// gameplay scene, which the game checks for their kind but does not play with (the vehicle and
+// the reward the game's rules fix live in CarHolderSwitch and GameManager; a test holds the
+// table to them). Components hold the catalogue through `PellionRef` (a scene file names the
 // file, `"mPellion": "levels.json"`); code that meets a catalogue built in memory with fewer
 // entries treats a level without an entry as the flow controller and the timer describe.
 #include <cstdint>

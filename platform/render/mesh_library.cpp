@@ -5,6 +5,7 @@
 #include <memory>
 #include <unordered_map>
 
+#include "platform/render/building_sizes.h"
 #include "platform/render/models.h"
 
 namespace ll {
@@ -104,13 +105,11 @@ std::vector<MakerEntry> makers() {
             return mesh;
         };
     };
-    const std::pair<const char*, int> buildings[] = {
-        {"building", 0}, {"building_tall", 1}, {"building_house", 2}, {"building_shop", 3}, {"building_brick", 4}};
-    for (const auto& [n, style] : buildings) {
-        const int st = style;
-        lod(n, grounded([st](const std::string& name, bool far) { return building(name, st, far); }));
+    for (const BuildingSize& b : kBuildingSizes) {
+        const int st = b.style;
+        if (st < 0) lod(std::string(b.mesh), grounded(hospital));
+        else lod(std::string(b.mesh), grounded([st](const std::string& name, bool far) { return building(name, st, far); }));
     }
-    lod("hospital", grounded(hospital));
     lod("sidewalk", grounded(sidewalk));
     lod("traffic_light", trafficLight);
     lod("road", [](const std::string& n, bool far) { return road(n, 0, far); });

@@ -2,8 +2,10 @@
 #include <array>
 #include <cmath>
 #include <initializer_list>
+#include <string_view>
 #include <vector>
 
+#include "platform/render/building_sizes.h"
 #include "platform/render/models.h"
 
 namespace ll::models {
@@ -17,6 +19,12 @@ namespace {
 Bounds walls(MeshBuilder& b, const Vec3& center, const Vec3& size) {
     b.boxAt(center, size, MeshBuilder::BoxFaces::kSides);
     return {center - size * 0.5f, center + size * 0.5f};
+}
+
+// The outer box of the building model `mesh` (building_sizes.h): width, height, depth.
+Vec3 outerBox(std::string_view mesh) {
+    const BuildingSize& s = buildingSize(mesh);
+    return {s.width, s.height, s.depth};
 }
 
 uint32_t hash32(uint32_t x) {
@@ -187,7 +195,8 @@ Mesh building(const std::string& name, int style, bool far) {
     Bounds body;
     switch (style) {
     case 0: {   // apartments, 12 x 15 x 12
-        body = walls(b.material(Material::of(0xD9C9A6, 1.0f)), {0, 7.5f, 0}, {12, 15, 12});
+        const Vec3 box = outerBox("building");
+        body = walls(b.material(Material::of(0xD9C9A6, 1.0f)), {0, box.y * 0.5f, 0}, box);
         b.material(Material::of(0xA8977C, 1.0f)).boxAt({0, 1.6f, 0}, {12.1f, 3.2f, 12.1f}, F::kSides);
         for (const Face& f : sides(12, 12))
             windowGrid(b, f.normal * f.halfDepth, f.normal, f.width, 4.7f, 2.8f, 4, 4, {1.3f, 1.5f}, pane, far);
@@ -204,7 +213,9 @@ Mesh building(const std::string& name, int style, bool far) {
         break;
     }
     case 1: {   // office tower, 14 x 42 x 14
-        body = walls(b.material(Material::of(0xC4CCD4, 1.0f)), {0, 21, 0}, {13.6f, 42, 13.6f});
+        // The walls stand 0.2 m inside the glass bands, which make the outer box.
+        const Vec3 box = outerBox("building_tall");
+        body = walls(b.material(Material::of(0xC4CCD4, 1.0f)), {0, box.y * 0.5f, 0}, {box.x - 0.4f, box.y, box.z - 0.4f});
         // Glass bands; from afar only the ledges' undersides still make a line, seen from the street.
         b.material(Material::of(0x3D6A8E).shiny(0.9f));
         for (int i = 0; i < 12; ++i) b.boxAt({0, 2.0f + i * 3.5f, 0}, {14.0f, 2.4f, 14.0f}, far ? F::kSides | F::kNegY : F::kAllFaces);
@@ -220,7 +231,9 @@ Mesh building(const std::string& name, int style, bool far) {
     }
     case 2: {   // house, 8 x 8, ridge at 7.6
         const Material wall = Material::of(0xEFE4CC, 1.0f);
-        body = walls(b.material(wall), {0, 2.6f, 0}, {8, 5.2f, 8});
+        // The walls up to the eaves at 5.2; the outer box reaches halfway up the roof.
+        const Vec3 box = outerBox("building_house");
+        body = walls(b.material(wall), {0, 2.6f, 0}, {box.x, 5.2f, box.z});
         b.triangle({4, 5.2f, 4}, {4, 5.2f, -4}, {4, 7.6f, 0});
         b.triangle({-4, 5.2f, -4}, {-4, 5.2f, 4}, {-4, 7.6f, 0});
         const size_t roofStart = b.indexCount();
@@ -238,7 +251,8 @@ Mesh building(const std::string& name, int style, bool far) {
     }
     case 3: {   // shop, 12 x 5 x 10
         const unsigned edges = far ? F::kPosZ | F::kPosX | F::kNegX : F::kAllFaces & ~F::kNegZ;
-        body = walls(b.material(Material::of(0xE6DCC8, 1.0f)), {0, 2.5f, 0}, {12, 5, 10});
+        const Vec3 box = outerBox("building_shop");
+        body = walls(b.material(Material::of(0xE6DCC8, 1.0f)), {0, box.y * 0.5f, 0}, box);
         b.material(Material::of(0x5A7890).shiny(0.9f)).boxAt({-1.2f, 1.6f, 5.03f}, {8.4f, 2.4f, 0.06f}, edges);
         b.material(Material::of(0x3A4A58).shiny(0.6f)).boxAt({4.4f, 1.2f, 5.03f}, {1.6f, 2.4f, 0.06f}, edges);
         // The striped awning, sloping down from the wall: the stripes' top faces, then (near)
@@ -275,7 +289,8 @@ Mesh building(const std::string& name, int style, bool far) {
         break;
     }
     default: {   // brick block, 10 x 19 x 10
-        body = walls(b.material(Material::of(0x9E4B3A, 1.0f)), {0, 9.5f, 0}, {10, 19, 10});
+        const Vec3 box = outerBox("building_brick");
+        body = walls(b.material(Material::of(0x9E4B3A, 1.0f)), {0, box.y * 0.5f, 0}, box);
         for (const Face& f : sides(10, 10)) {
             if (!far)
                 windowGrid(b, f.normal * (f.halfDepth - 0.01f), f.normal, f.width, 2.2f, 3.0f, 6, 3, {1.5f, 1.9f},
@@ -304,7 +319,8 @@ Mesh hospital(const std::string& name, bool far) {
     const Material white = Material::of(0xF1F1EC, 1.0f);
     const Material red = Material::of(0xD22222).glowing(0.25f);
     // The body's top lies under the roof parapet.
-    const Bounds body = walls(b.material(white), {0, 7, 0}, {30, 14, 20});
+    const Vec3 box = outerBox("hospital");
+    const Bounds body = walls(b.material(white), {0, box.y * 0.5f, 0}, box);
     // Glass bands; from afar their ledges are too thin to see.
     const unsigned band = far ? F::kSides : F::kAllFaces;
     b.material(Material::of(0x4C7FA8).shiny(0.9f));

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "game/level/CarHolderSwitch.h"
+#include "game/level/GameManager.h"
 #include "game/level/PellionStudio.h"
 #include "platform/core/scene_manager.h"
 #include "tests/support/test_context.h"
@@ -67,6 +69,17 @@ TEST(PellionStudio, BadCataloguesNameFileAndEntry) {
         {"entry not an object", catalogue(10, 1, "120"), "cat.json: entry 1: expected an object with \"time\" and \"objective\", got 120"},
         {"no levels array", R"({ "level": [] })", "cat.json: a level catalogue must be a JSON object with a \"levels\" array"},
         {"syntax", "{ \"levels\": [\n  { \"time\": 60, }\n] }", "cat.json:2:"},
+        // The design data the generators read is checked for its kind too.
+        {"empty name", catalogue(10, 2, R"({ "time": 60, "objective": "Go.", "name": "" })"),
+         "cat.json: entry 2: name: expected the level's caption, got \"\""},
+        {"unknown vehicle", catalogue(10, 3, R"({ "time": 60, "objective": "Go.", "vehicle": "boat" })"),
+         "cat.json: entry 3: vehicle: expected \"truck\", \"ambulance\" or \"helicopter\", got \"boat\""},
+        {"fractional reward", catalogue(10, 4, R"({ "time": 60, "objective": "Go.", "reward": 99.5 })"),
+         "cat.json: entry 4: reward: expected a whole amount of cash, got 99.5"},
+        {"negative reward", catalogue(10, 4, R"({ "time": 60, "objective": "Go.", "reward": -1 })"),
+         "cat.json: entry 4: reward: expected a whole amount of cash, got -1"},
+        {"scene not an object", catalogue(10, 5, R"({ "time": 60, "objective": "Go.", "scene": [1, 2] })"),
+         "cat.json: entry 5: scene: expected an object (the level's place in the gameplay scene), got [1,2]"},
     };
     for (const Case& c : cases) {
         std::string err;
@@ -83,6 +96,28 @@ TEST(PellionStudio, ShippedCatalogueIsValidAndEveryLevelCanEarnTwoStars) {
         // Above 40 seconds the two-star band (more than 20 s, at most half the limit) exists.
         EXPECT_GT(cat->levelTimes[level], 40) << "level " << level;
         EXPECT_GT(cat->levelObjectives[level].size(), 40u) << "level " << level;
+    }
+}
+
+// The level table is the one place a level's data is written; the few per-level values the game's
+// rules fix stay in the code, and the table must say the same: one entry per level, each played
+// with the rig CarHolderSwitch keeps for it and paying the reward GameManager pays.
+TEST(PellionStudio, ShippedTableAgreesWithTheFixedPerLevelValues) {
+    std::ifstream in(std::string(LL_CONTENT_DIR) + "/levels.json");
+    ASSERT_TRUE(in);
+    const nlohmann::json table = nlohmann::json::parse(in);
+    const nlohmann::json& levels = table["levels"];
+    ASSERT_EQ(levels.size(), static_cast<size_t>(PellionStudio::kLevelCount));
+    ASSERT_EQ(CarHolderSwitch::kRigOfLevel.size(), levels.size());
+    ASSERT_EQ(GameManager::kLevelRewards.size(), levels.size());
+    const char* rigNames[] = {"none", "truck", "ambulance", "helicopter"};   // by CarHolderSwitch rig number
+    for (int level = 0; level < PellionStudio::kLevelCount; ++level) {
+        const nlohmann::json& e = levels[static_cast<size_t>(level)];
+        SCOPED_TRACE("level " + std::to_string(level));
+        EXPECT_EQ(e.value("vehicle", ""), rigNames[CarHolderSwitch::rigOf(level)]);
+        EXPECT_EQ(e.value("reward", -1), GameManager::kLevelRewards[static_cast<size_t>(level)]);
+        EXPECT_FALSE(e.value("name", "").empty());
+        EXPECT_TRUE(e.contains("scene") && e["scene"].is_object());
     }
 }
 

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <vector>
 
+#include "platform/render/building_sizes.h"
 #include "platform/render/mesh_library.h"
 
 namespace ll {
@@ -423,6 +424,32 @@ TEST(MeshLibrary, OutlineComparisonSeesAMissingPart) {
     }
     const std::vector<char> top = outline(withChimney, 1, box, 64);
     EXPECT_EQ(std::count(top.begin(), top.end(), 1), 64 * 64);   // from above the block covers all
+}
+
+// The gameplay scene's building colliders are the outer boxes of building_sizes.h: every model of
+// the table must fill its box, so that what stops a vehicle is what the player sees. Its solid
+// body lies inside the box and reaches its sides within the 0.2 m of a facade's ledges, and the
+// model (roof, plant, mast) stands at least as high as the box.
+TEST(MeshLibrary, BuildingModelsFillTheirOuterBoxes) {
+    for (const models::BuildingSize& b : models::kBuildingSizes) {
+        SCOPED_TRACE(std::string(b.mesh));
+        for (const bool coarse : {false, true}) {
+            const Mesh* m = coarse ? MeshLibrary::far(MeshLibrary::id(std::string(b.mesh))) : MeshLibrary::get(std::string(b.mesh));
+            ASSERT_NE(m, nullptr);
+            ASSERT_TRUE(m->solidBody);
+            const Bounds& body = *m->solidBody;
+            const Vec3 half(b.width * 0.5f, 0.0f, b.depth * 0.5f);
+            for (const int axis : {0, 2}) {
+                EXPECT_GE(body.min[axis], -half[axis] - 1e-4f) << "axis " << axis;
+                EXPECT_LE(body.max[axis], half[axis] + 1e-4f) << "axis " << axis;
+                EXPECT_LE(body.min[axis], -half[axis] + 0.2f + 1e-4f) << "axis " << axis;
+                EXPECT_GE(body.max[axis], half[axis] - 0.2f - 1e-4f) << "axis " << axis;
+            }
+            EXPECT_NEAR(body.min.y, 0.0f, 1e-4f);
+            EXPECT_LE(body.max.y, b.height + 1e-4f);
+            EXPECT_GE(m->bounds.max.y, b.height);
+        }
+    }
 }
 
 } // namespace
