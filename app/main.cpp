@@ -177,6 +177,7 @@ int main(int argc, char** argv) {
     TemporaryStore& temporaryStore = objects->temporaryStore;
     ll::EngineOptions& engine = objects->engine;
     engine.platform = options.platform;
+    if (!options.scenes.empty()) engine.extraBuildLists.push_back(options.scenes);
     engine.storePath = options.store;
     if (engine.storePath.empty()) {
         if (!options.script.empty() || options.autoplay >= 0) {

@@ -38,6 +38,8 @@ const std::vector<OptionSpec>& table() {
          [](Options& o, const std::string& v, std::string& e) { o.script = v; return notEmpty(v, "file name", e); }},
         {"--store", "PATH", "keep the progress in the database at PATH (created when missing)",
          [](Options& o, const std::string& v, std::string& e) { o.store = v; return notEmpty(v, "path", e); }},
+        {"--scenes", "FILE", "add the scenes of the build list FILE to the game's own (the tests' scenes)",
+         [](Options& o, const std::string& v, std::string& e) { o.scenes = v; return notEmpty(v, "file name", e); }},
         {"--platform", "NAME", "the platform the game believes it runs on: Android, iOS or Desktop",
          [](Options& o, const std::string& v, std::string& e) {
              if (!Host::isValidPlatform(v)) {

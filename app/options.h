@@ -10,6 +10,7 @@ struct Options {
     bool audio = false;     // --audio: a headless run opens the sound device too
     std::string script;     // --script FILE
     std::string store;      // --store PATH
+    std::string scenes;     // --scenes FILE: a build list of more scenes (the tests')
     std::string platform;   // --platform NAME; empty: Desktop
     int autoplay = -1;      // --autoplay LEVEL; -1: none
     int width = 0;          // --size WxH: the window's size (and a headless run's screen); 0: 1280x720

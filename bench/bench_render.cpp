@@ -72,7 +72,7 @@ bool loadScene(std::string& error) {
     registerGameTypes();
     ui::initUi();
     Screen::setSize(1280, 720);
-    if (!SceneManager::loadBuildList(error)) return false;
+    if (!SceneManager::loadBuildList(error) || !SceneManager::addBuildList(LL_TEST_SCENES, error)) return false;
     if (!SceneManager::loadSceneNow("RenderTest", error)) return false;
     const char* cars[] = {"car_red", "car_blue", "car_yellow", "car_white", "van", "bus", "car_green", "car_black"};
     for (int i = 0; i < kCars; ++i) {

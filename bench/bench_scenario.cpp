@@ -27,6 +27,7 @@ void setUp() {
     Log::setEcho(false);
     std::string error;
     SceneManager::loadBuildList(error);
+    SceneManager::addBuildList(LL_TEST_SCENES, error);
 }
 
 void BM_ParseScenario(benchmark::State& state) {

@@ -6,7 +6,7 @@ set(want ${CMAKE_MATCH_1})
 if(NOT want)
   set(want 1)
 endif()
-execute_process(COMMAND ${EXE} --headless --script ${SCRIPT}
+execute_process(COMMAND ${EXE} --headless --scenes ${SCENES} --script ${SCRIPT}
   RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
 message("${out}${err}")
 if(NOT rc EQUAL want)

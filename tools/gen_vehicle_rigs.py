@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """Writes the vehicle rigs as object trees (content/prefabs/*.json) and the drive test scene
-(content/scenes/DriveTest.json) that holds all of them.
+(tests/scenes/DriveTest.json) that holds all of them.
 
 The generated files are committed; the build never runs this script. Run tools/gen_all after
 changing a rig here.
@@ -412,7 +412,7 @@ def drive_test_scene():
 def outputs():
     """The files this generator writes: {path from the repository's root: text}."""
     files = {f"content/prefabs/{name}.json": json_text(make()) for name, make in PREFABS.items()}
-    files["content/scenes/DriveTest.json"] = json_text(drive_test_scene())
+    files["tests/scenes/DriveTest.json"] = json_text(drive_test_scene())
     return files
 
 

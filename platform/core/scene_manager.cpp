@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <set>
 #include <sstream>
@@ -108,6 +109,28 @@ bool BuildList::load(const std::string& path, std::string& error) {
     return true;
 }
 
+bool BuildList::merge(const std::string& path, std::string& error) {
+    BuildList more;
+    if (!more.load(path, error)) return false;
+    const std::string folder = std::filesystem::absolute(std::filesystem::path(path)).parent_path().string();
+    for (size_t i = 0; i < more.entries_.size(); ++i) {
+        BuildEntry& e = more.entries_[i];
+        const std::string where = path + ": entry " + std::to_string(i) + ": ";
+        if (byIndex(e.index)) {
+            error = where + "build index " + std::to_string(e.index) + " is the game's own already";
+            return false;
+        }
+        for (const std::string& n : e.names)
+            if (find(n)) {
+                error = where + "scene name " + n + " is the game's own already";
+                return false;
+            }
+        if (e.file.empty() || e.file[0] != '/') e.file = folder + "/" + e.file;
+    }
+    for (BuildEntry& e : more.entries_) entries_.push_back(std::move(e));
+    return true;
+}
+
 const BuildEntry* BuildList::find(const std::string& sceneName) const {
     for (const auto& e : entries_)
         for (const auto& n : e.names)
@@ -155,6 +178,10 @@ void SceneManager::setContentDir(const std::string& dir) { state().contentDir = 
 
 bool SceneManager::loadBuildList(std::string& error) {
     return state().buildList.load(contentDir() + "/build_list.json", error);
+}
+
+bool SceneManager::addBuildList(const std::string& path, std::string& error) {
+    return state().buildList.merge(path, error);
 }
 
 BuildList& SceneManager::buildList() { return state().buildList; }

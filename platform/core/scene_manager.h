@@ -19,13 +19,17 @@ struct ParsedScene;
 struct BuildEntry {
     int index = -1;
     std::vector<std::string> names;
-    std::string file;   // relative to the content folder
+    std::string file;   // relative to the content folder, or absolute
 };
 
 class BuildList {
 public:
     // Reads content/build_list.json; on failure `error` names the file and entry.
     bool load(const std::string& path, std::string& error);
+    // Adds the scenes of another build list (the tests' scenes): its files are relative to its own
+    // folder. A build index or a scene name both lists use is refused, naming the entry; on any
+    // failure the list is left as it was.
+    bool merge(const std::string& path, std::string& error);
     const BuildEntry* find(const std::string& sceneName) const;
     const BuildEntry* byIndex(int index) const;
     const BuildEntry* first() const;
@@ -77,6 +81,8 @@ public:
     static std::string contentDir();
     static void setContentDir(const std::string& dir);
     static bool loadBuildList(std::string& error);
+    // Adds the scenes of the build list at `path` to the loaded one (BuildList::merge).
+    static bool addBuildList(const std::string& path, std::string& error);
     static BuildList& buildList();
 
     // Replaces the current scene at the end of this frame. False (and logged) for a name that is

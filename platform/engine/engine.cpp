@@ -68,6 +68,11 @@ bool Engine::start(const EngineOptions& options, std::string& error) {
         error = "broken build list: " + error;
         return false;
     }
+    for (const std::string& list : options.extraBuildLists)
+        if (!SceneManager::addBuildList(list, error)) {
+            error = "broken build list: " + error;
+            return false;
+        }
 
     step(phase, "display");
     if (options.openDisplay && !options.openDisplay(error)) return false;

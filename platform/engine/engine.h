@@ -45,6 +45,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace ll {
 
@@ -54,6 +55,8 @@ struct EngineOptions {
     // The platform the game believes it runs on ("Android", "iOS", "Desktop"); empty keeps the
     // host's own.
     std::string platform;
+    // Build lists whose scenes join the game's own (the tests' scenes, tests/scenes/build_list.json).
+    std::vector<std::string> extraBuildLists;
     // Where the progress database lives; empty opens none.
     std::string storePath;
     // When true a store that does not open stops the start; otherwise the game runs without saving.

@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <fstream>
@@ -165,6 +166,13 @@ ChildProcess::Options waveWriterOptions(const std::string& config, const std::st
     options.without = {"ALSOFT_*"};
     options.env = {"ALSOFT_CONF=" + config};
     return options;
+}
+
+std::vector<std::string> withTestScenes(const std::vector<std::string>& args) {
+    if (std::find(args.begin(), args.end(), "--scenes") != args.end()) return args;
+    std::vector<std::string> all{"--scenes", LL_TEST_SCENES};
+    all.insert(all.end(), args.begin(), args.end());
+    return all;
 }
 
 } // namespace ll::test

@@ -76,11 +76,15 @@ private:
     bool piped_ = false;
 };
 
-// The game itself (the lifeline executable of this build).
+// The arguments of a test's run of the game: `args` and, unless they name a build list of their
+// own, the tests' scenes (--scenes LL_TEST_SCENES) first.
+std::vector<std::string> withTestScenes(const std::vector<std::string>& args);
+
+// The game itself (the lifeline executable of this build), with the tests' scenes.
 class GameProcess : public ChildProcess {
 public:
     explicit GameProcess(const std::vector<std::string>& args, const std::vector<std::string>& env = {})
-        : ChildProcess(LL_LIFELINE_EXE, args, Options::adding(env)) {}
+        : ChildProcess(LL_LIFELINE_EXE, withTestScenes(args), Options::adding(env)) {}
 };
 
 // A program of tests/helpers by name.

@@ -100,6 +100,13 @@ std::string WorldTest::loadScene(const std::string& fileName, const std::string&
     return err;
 }
 
+std::string WorldTest::loadTestScene(const std::string& name, int buildIndex) {
+    std::string err;
+    const std::string folder = std::filesystem::path(LL_TEST_SCENES).parent_path().string();
+    SceneManager::loadSceneFileNow(folder + "/" + name + ".json", name, buildIndex, err);
+    return err;
+}
+
 std::string WorldTest::loadContentScene(const std::string& name, int buildIndex) {
     std::string err;
     SceneManager::loadSceneFileNow(contentFile("scenes/" + name + ".json"), name, buildIndex, err);

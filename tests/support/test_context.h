@@ -136,6 +136,8 @@ protected:
                                  const std::string& sceneName = "Test", int buildIndex = 1);
     // Loads the game's scene content/scenes/`name`.json now, under its own name; the error, if any.
     static std::string loadContentScene(const std::string& name, int buildIndex = 5);
+    // Loads the tests' scene tests/scenes/`name`.json now, under its own name; the error, if any.
+    static std::string loadTestScene(const std::string& name, int buildIndex = 5);
 };
 
 } // namespace ll::test

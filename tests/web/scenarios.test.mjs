@@ -8,7 +8,7 @@ import { spawnSync } from 'node:child_process';
 import path from 'node:path';
 import { Browser } from './lib/browser.mjs';
 import { startServer } from './lib/server.mjs';
-import { requireAll, WEB_BUILD, TESTS, NATIVE, scenarioUrl, scenarioResult, readScenario } from './lib/game.mjs';
+import { requireAll, WEB_BUILD, TESTS, TEST_SCENES, NATIVE, scenarioUrl, scenarioResult, readScenario } from './lib/game.mjs';
 
 requireAll({ native: true });
 
@@ -35,7 +35,7 @@ async function runInPage(scenarioPath, opts = {}) {
 }
 
 function runNative(file) {
-  const r = spawnSync(NATIVE, ['--headless', '--script', file], { encoding: 'utf8', timeout: 600000 });
+  const r = spawnSync(NATIVE, ['--headless', '--scenes', TEST_SCENES, '--script', file], { encoding: 'utf8', timeout: 600000 });
   const m = r.stdout.match(/^(\d+) passed, (\d+) failed\s*$/m);
   return { status: r.status, passed: m ? +m[1] : null, failed: m ? +m[2] : null, output: r.stdout + r.stderr };
 }

@@ -1,13 +1,14 @@
 #!/bin/sh
 # Window test: runs the render smoke scenario in a virtual X display with Mesa's software
 # rasteriser and checks the screenshots it takes.
-#   render_smoke.sh LIFELINE PNG_PROBE SCENARIO
+#   render_smoke.sh LIFELINE PNG_PROBE SCENARIO TEST_SCENES
 # Exit 77 (skipped) when xvfb-run is not installed.
 set -u
 absolute() { case $1 in /*) echo "$1" ;; *) echo "$(pwd)/$1" ;; esac; }
 exe=$(absolute "$1")
 probe=$(absolute "$2")
 scenario=$(absolute "$3")
+scenes=$(absolute "$4")
 if ! command -v xvfb-run >/dev/null 2>&1; then
     echo "xvfb-run is not installed (Debian package xvfb): window test skipped"
     exit 77
@@ -15,7 +16,7 @@ fi
 work=$(mktemp -d "${TMPDIR:-/tmp}/lifeline-window-XXXXXX") || exit 1
 trap 'rm -rf "$work"' EXIT
 cd "$work" || exit 1
-LIBGL_ALWAYS_SOFTWARE=1 xvfb-run -a -s "-screen 0 1280x720x24" "$exe" --script "$scenario"
+LIBGL_ALWAYS_SOFTWARE=1 xvfb-run -a -s "-screen 0 1280x720x24" "$exe" --scenes "$scenes" --script "$scenario"
 status=$?
 if [ "$status" -ne 0 ]; then
     echo "the scenario failed with status $status"

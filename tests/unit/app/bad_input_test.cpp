@@ -43,7 +43,7 @@ std::string catalogue(const std::string& entry, int count = 10) {
 
 struct Case {
     const char* what;
-    std::map<std::string, std::string> content;   // files of the content folder replaced
+    std::map<std::string, std::string> content;   // files of the content folder replaced ("tests/...": of the tests' scenes)
     std::string scenario;                         // the script run (empty: none)
     std::vector<std::string> args;                // command line before --store; empty: --headless --script
     int exitCode;
@@ -56,14 +56,16 @@ class BadInputTest : public ::testing::TestWithParam<Case> {
 protected:
     void SetUp() override {
         fs::create_directories(dir_ / "content" / "scenes");
-        // The real content, each file linked, so that a case replaces only its own.
-        const fs::path real = LL_CONTENT_DIR;
-        for (const auto& entry : fs::recursive_directory_iterator(real)) {
-            if (!entry.is_regular_file()) continue;
-            const fs::path target = dir_ / "content" / fs::relative(entry.path(), real);
-            fs::create_directories(target.parent_path());
-            fs::create_symlink(entry.path(), target);
-        }
+        // The real content and the tests' scenes, each file linked, so that a case replaces only its own.
+        const std::pair<fs::path, fs::path> folders[] = {{LL_CONTENT_DIR, dir_ / "content"},
+                                                         {fs::path(LL_TEST_SCENES).parent_path(), dir_ / "tests" / "scenes"}};
+        for (const auto& [real, copy] : folders)
+            for (const auto& entry : fs::recursive_directory_iterator(real)) {
+                if (!entry.is_regular_file()) continue;
+                const fs::path target = copy / fs::relative(entry.path(), real);
+                fs::create_directories(target.parent_path());
+                fs::create_symlink(entry.path(), target);
+            }
         db_ = (dir_ / "progress.db").string();
         ProgressStore store;
         ASSERT_TRUE(store.open(db_));
@@ -85,7 +87,7 @@ protected:
 TEST_P(BadInputTest, IsReportedClearlyAndTouchesNothingStored) {
     const Case& c = GetParam();
     for (const auto& [name, text] : c.content) {
-        const fs::path file = dir_ / "content" / name;
+        const fs::path file = name.rfind("tests/", 0) == 0 ? dir_ / name : dir_ / "content" / name;
         fs::remove(file);
         writeFile(file.string(), text);
     }
@@ -95,6 +97,8 @@ TEST_P(BadInputTest, IsReportedClearlyAndTouchesNothingStored) {
     if (args.empty()) args = {"--headless", "--script", script};
     args.push_back("--store");
     args.push_back(db_);
+    args.push_back("--scenes");
+    args.push_back((dir_ / "tests" / "scenes" / "build_list.json").string());
 
     GameProcess game(args, {"LIFELINE_CONTENT=" + (dir_ / "content").string()});
     ASSERT_TRUE(game.started());
@@ -120,8 +124,8 @@ TEST_P(BadInputTest, IsReportedClearlyAndTouchesNothingStored) {
 
 // A scene file case: RunnerTest.json replaced, then loaded; the write after the load must not run.
 Case scene(const char* what, const std::string& text, std::vector<std::string> says) {
-    says.insert(says.begin(), "play.scenario:1: error: cannot load RunnerTest: content/scenes/RunnerTest.json");
-    return {what, {{"scenes/RunnerTest.json", text}}, "load RunnerTest\nstore set playerCash 1\n", {}, 2, says};
+    says.insert(says.begin(), "play.scenario:1: error: cannot load RunnerTest: tests/scenes/RunnerTest.json");
+    return {what, {{"tests/scenes/RunnerTest.json", text}}, "load RunnerTest\nstore set playerCash 1\n", {}, 2, says};
 }
 
 // A level catalogue case: the gameplay scene names levels.json.

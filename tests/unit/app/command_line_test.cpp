@@ -15,9 +15,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Runs the game with `args` to its end; `options` adds or leaves out environment variables.
+// Runs the game with `args` (and the tests' scenes) to its end; `options` adds or leaves out
+// environment variables.
 RunResult runGame(const std::vector<std::string>& args, const ChildProcess::Options& options = {}) {
-    return runProcess(LL_LIFELINE_EXE, args, options);
+    return runProcess(LL_LIFELINE_EXE, withTestScenes(args), options);
 }
 
 class CommandLineTest : public ::testing::Test {
@@ -83,6 +84,41 @@ TEST_F(CommandLineTest, BrokenBuildListNamesFileAndEntry) {
     EXPECT_EQ(r.status, 2) << r.output;
     EXPECT_NE(r.output.find("build_list.json: entry 1: needs a \"file\""), std::string::npos) << r.output;
     EXPECT_EQ(r.output.find("hi\n"), std::string::npos) << r.output;
+}
+
+// --scenes adds a build list of the tests' scenes, its files relative to its own folder; the
+// game's own list never holds them. A list that breaks or takes a name or an index of the game's
+// own stops the start, naming the file and the entry.
+TEST_F(CommandLineTest, TestScenesComeFromTheirOwnBuildList) {
+    const std::string script = write("s.scenario", "load RunnerTest\nexpect active /Probe\n");
+    RunResult r = runGame({"--headless", "--script", script});
+    EXPECT_EQ(r.status, 0) << r.output;
+    EXPECT_NE(r.output.find("1 passed, 0 failed"), std::string::npos) << r.output;
+
+    write("more/RunnerTest.json", R"({"objects": [{"name": "Other", "components": []}]})");
+    struct Case {
+        const char* list;
+        int status;
+        const char* says;
+    };
+    const Case cases[] = {
+        {R"({"scenes": [{"index": 20, "names": ["RunnerTest"], "file": "RunnerTest.json"}]})", 2,
+         "s.scenario:2: error: selector /Probe matches nothing"},
+        {R"({"scenes": [{"index": 0, "names": ["Mine"], "file": "RunnerTest.json"}]})", 2,
+         "list.json: entry 0: build index 0 is the game's own already"},
+        {R"({"scenes": [{"index": 60, "names": ["Gameplay"], "file": "RunnerTest.json"}]})", 2,
+         "list.json: entry 0: scene name Gameplay is the game's own already"},
+        {R"({"scenes": [{"index": 60, "names": ["Mine"]}]})", 2, "list.json: entry 0: needs a \"file\""},
+    };
+    for (const Case& c : cases) {
+        const std::string list = write("more/list.json", c.list);
+        r = runGame({"--headless", "--scenes", list, "--script", script});
+        EXPECT_EQ(r.status, c.status) << c.list << "\n" << r.output;
+        EXPECT_NE(r.output.find(c.says), std::string::npos) << c.list << "\n" << r.output;
+    }
+    r = runGame({"--headless", "--scenes", (dir_ / "none.json").string(), "--script", script});
+    EXPECT_EQ(r.status, 2) << r.output;
+    EXPECT_NE(r.output.find("none.json: cannot read the build list"), std::string::npos) << r.output;
 }
 
 TEST_F(CommandLineTest, MissingScriptIsAnError) {

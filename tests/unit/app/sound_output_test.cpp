@@ -77,7 +77,7 @@ void start(Recording& r) {
     options.outputFile = r.log;
     r.game = std::make_unique<ChildProcess>(
         LL_LIFELINE_EXE,
-        std::vector<std::string>{"--headless", "--audio", "--script", std::string(LL_TEST_DATA_DIR) + "/sound/" + r.name + ".scenario"},
+        std::vector<std::string>{"--headless", "--audio", "--scenes", LL_TEST_SCENES, "--script", std::string(LL_TEST_DATA_DIR) + "/sound/" + r.name + ".scenario"},
         options);
 }
 

@@ -10,6 +10,8 @@ import { decodePng, meanColour, colourDistance } from './png.mjs';
 
 export const SOURCE = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../../..');
 export const TESTS = path.join(SOURCE, 'tests');
+// The tests' scenes, beside the game's own: --scenes natively, scenes= in the page.
+export const TEST_SCENES = path.join(TESTS, 'scenes', 'build_list.json');
 // The web build (tools/web/build.sh puts it in build-web/), and the native game to compare with.
 export const WEB_BUILD = path.resolve(process.env.LIFELINE_WEB_BUILD || path.join(SOURCE, 'build-web'));
 export const NATIVE = process.env.LIFELINE_NATIVE || path.join(SOURCE, 'build', 'lifeline');
@@ -35,9 +37,11 @@ export function requireAll({ browser = true, web = true, native = false, xvfb = 
     skip('no display and no xvfb-run for the native game\'s screenshots (Debian package xvfb)');
 }
 
-// The page's address for a scenario at `scenarioPath` (served from the same origin).
+// The page's address for a scenario at `scenarioPath` (served from the same origin), with the
+// tests' scenes the test server serves at /tests/scenes/.
 export function scenarioUrl(base, scenarioPath, { window = false, extra = '' } = {}) {
-  return `${base}/index.html?script=${encodeURIComponent(scenarioPath)}${window ? '&window=1' : ''}${extra}`;
+  return `${base}/index.html?script=${encodeURIComponent(scenarioPath)}` +
+    `&scenes=${encodeURIComponent('/tests/scenes/build_list.json')}${window ? '&window=1' : ''}${extra}`;
 }
 
 // Runs the scenario the page was sent to and waits for its end. Returns the runner's counts,
@@ -60,8 +64,8 @@ export function runNativeWindowed(scenarioText, { timeout = 300000, args = [] } 
   const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'lifeline-native-'));
   const file = path.join(dir, 'run.scenario');
   fs.writeFileSync(file, scenarioText);
-  const cmd = process.env.DISPLAY ? [NATIVE, '--script', file, ...args]
-    : ['xvfb-run', '-a', '-s', '-screen 0 1280x720x24', NATIVE, '--script', file, ...args];
+  const cmd = process.env.DISPLAY ? [NATIVE, '--scenes', TEST_SCENES, '--script', file, ...args]
+    : ['xvfb-run', '-a', '-s', '-screen 0 1280x720x24', NATIVE, '--scenes', TEST_SCENES, '--script', file, ...args];
   return new Promise((resolve) => {
     const child = spawn(cmd[0], cmd.slice(1), { cwd: dir, env: { ...process.env, LIBGL_ALWAYS_SOFTWARE: '1' } });
     let out = '';

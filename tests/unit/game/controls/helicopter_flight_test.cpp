@@ -18,7 +18,7 @@ protected:
     void SetUp() override {
         HelicopterContext::SetUp();
         PlayerPositionManager::currentLevel = 2;   // a helicopter level: the set-up keeps the helicopter
-        ASSERT_EQ(loadContentScene("DriveTest", 5), "");
+        ASSERT_EQ(loadTestScene("DriveTest", 5), "");
         frames(2, kStep);
         heli = World::instance().findPath("/PlayerHolder/HelicopterRig").getComponent<HelicopterController>();
         ASSERT_NE(heli, nullptr);
