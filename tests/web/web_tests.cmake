@@ -20,7 +20,8 @@ foreach(name ${ll_web_browser_tests})
     PROCESSORS 2 RESOURCE_LOCK web_browser)
 endforeach()
 
-foreach(level RANGE 0 9)
+# Every level of the level table (LL_LAST_LEVEL: tests/CMakeLists.txt reads it from content/levels.json).
+foreach(level RANGE 0 ${LL_LAST_LEVEL})
   if(LL_NODE)
     add_test(NAME web.same_result.level${level} COMMAND ${LL_NODE} ${CMAKE_CURRENT_LIST_DIR}/same_result.test.mjs ${level})
   else()
