@@ -37,6 +37,12 @@ set(LL_STB_INCLUDE /usr/include/stb)
 # "-except" libraries in its cache). The browsers it needs: tools/web/README.md.
 add_compile_options(-fwasm-exceptions -Wno-deprecated-experimental-coroutine)
 add_link_options(-fwasm-exceptions)
+# The game's own code is optimised as one program at link time: the small accessors of scene
+# objects and the like are inlined across files (about 5% less time on a level under node). The
+# link itself goes without -flto, so that emscripten links its ordinary system libraries: with it,
+# 3.1.6 takes their LTO variants, and wasm-ld refuses libc's bitcode ("attempt to add bitcode file
+# after LTO"). The libraries built from Debian's sources stay ordinary objects.
+add_compile_options(-flto)
 # SDL is the SDL2 built above, not emscripten's own SDL 1 emulation (on by default).
 add_compile_options(-sUSE_SDL=0)
 add_link_options(-sUSE_SDL=0)
