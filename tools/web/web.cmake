@@ -76,10 +76,17 @@ function(ll_web_executables target)
   file(GLOB_RECURSE content CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/content/*")
   set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${content})
 
-  add_custom_command(TARGET ${target} POST_BUILD
+  # The page is laid out again when the game is linked again or one of the page's own files
+  # changes (a change to index.html alone links nothing).
+  set(page_stamp "${CMAKE_BINARY_DIR}/page.stamp")
+  add_custom_command(OUTPUT "${page_stamp}"
     COMMAND python3 "${LL_WEB_DIR}/package.py" --source "${CMAKE_SOURCE_DIR}" --out "${LL_WEB_OUT}"
+    COMMAND ${CMAKE_COMMAND} -E touch "${page_stamp}"
+    DEPENDS ${target} "${LL_WEB_DIR}/package.py" "${LL_WEB_DIR}/icons.py" "${LL_WEB_DIR}/index.html"
+      "${LL_WEB_DIR}/sw.js"
     COMMENT "The page around the game: index.html, manifest, icons, service worker"
     VERBATIM)
+  add_custom_target(${target}_page ALL DEPENDS "${page_stamp}")
 
   if(LL_WEB_NODE)
     get_target_property(sources ${target} SOURCES)
