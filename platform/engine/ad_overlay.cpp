@@ -22,7 +22,7 @@ void paintBanner(UiPainter& p, const BannerOnScreen& b, int w, int h) {
     p.text("Ad", {r.x + 6 * u, r.y + 6 * u, 26 * u, 16 * u}, 12 * u, {0.1f, 0.1f, 0.1f, 1.0f}, 0.5f, 0.5f, bold);
     const bool tall = b.size == BannerSize::MediumRectangle;
     p.text("Sandbox " + bannerSizeName(b.size) + " banner", {r.x + 36 * u, r.y, r.width - 42 * u, tall ? 60 * u : r.height},
-           (tall ? 18 : 15) * u, {1, 1, 1, 1}, tall ? 0.0f : 0.0f, 0.5f, bold);
+           (tall ? 18 : 15) * u, {1, 1, 1, 1}, 0.0f, 0.5f, bold);
     if (tall)
         p.text(b.adUnitId, {r.x + 12 * u, r.y + 70 * u, r.width - 24 * u, r.height - 90 * u}, 14 * u,
                {0.9f, 0.93f, 1.0f, 1.0f}, 0.5f, 0.5f, font);
